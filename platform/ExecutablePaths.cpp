@@ -9,8 +9,7 @@ QString ExecutablePath()
 {
     // /proc/self/exe works before a QCoreApplication exists and on every thread.
     const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return path.isEmpty() ? QFileInfo(QStringLiteral("/proc/self/exe")).absoluteFilePath()
-                          : path;
+    return path.isEmpty() ? QFileInfo(QStringLiteral("/proc/self/exe")).absoluteFilePath() : path;
 }
 
 QString ExecutableFolder()
