@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The client's running debug log: one text file per calendar month beside the executable.
+// Safe to call from any thread; writing it never fails visibly.
+
+// Writes the message as one line of the current month's log, unless it is exactly the
+// message of the previous call. Every failure is swallowed.
+void DebugLog(const QString& message);
+
+// Full path of the current month's log file. Deletes the file of two months back, so a
+// month's log lives on through the month that follows it.
+QString GetLogFileName();
+
+// The message of the most recent DebugLog call as it was passed, untrimmed; empty at start.
+QString LastLogMessage();

@@ -1,0 +1,295 @@
+#include "ClassDebug.h"
+#include "DebugLogEnvironment.h"
+#include "LogLines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Messages = std::vector<std::string>;
+
+QString FileName(const QString& folder, const QString& month)
+{
+    return QDir(folder).filePath(month + QStringLiteral("-quillarine.log"));
+}
+
+void WriteFile(const QString& fileName, const QByteArray& bytes)
+{
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray Ids()
+{
+    return QByteArray::number(getpid()) + '>' + QByteArray::number(gettid());
+}
+
+// Runs with the locale and zone that CTest sets for this test: C.UTF-8 and Central European
+// time as a rule string, so the expected stamps do not depend on the machine.
+class DebugLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(QLocale::system().name(), QStringLiteral("C"));
+        ASSERT_EQ(QDateTime(QDate(2014, 2, 14), QTime(9, 0)).timeZoneAbbreviation(),
+                  QStringLiteral("CET"));
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(scratch.isValid());
+        DebugLogEnvironment::SetClock([this] { return now; });
+        // A message nobody else logs, in a folder of its own, so that the last message of an
+        // earlier test cannot suppress this test's first one.
+        DebugLogEnvironment::SetFolder(scratch.path());
+        DebugLog(QUuid::createUuid().toString());
+        DebugLogEnvironment::SetFolder(folder.path());
+    }
+
+    void TearDown() override { DebugLogEnvironment::Reset(); }
+
+    QString FileOf(const QString& month) const { return FileName(folder.path(), month); }
+
+    Messages MessagesIn(const QString& month) const
+    {
+        Messages messages;
+        for (const LogLine& line : ReadLogLines(FileOf(month)))
+            messages.push_back(line.message.toStdString());
+        return messages;
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir scratch;
+    QDateTime now{QDate(2014, 2, 14), QTime(9, 5, 7)};
+};
+
+struct Sequence
+{
+    const char* name;
+    Messages logged;
+    Messages written;
+};
+
+void PrintTo(const Sequence& sequence, std::ostream* out)
+{
+    *out << sequence.name;
+}
+
+class DebugLogSequenceTest : public DebugLogTest, public ::testing::WithParamInterface<Sequence>
+{
+};
+
+TEST_P(DebugLogSequenceTest, WritesEachMessageUnlessItRepeatsThePreviousOne)
+{
+    for (const std::string& message : GetParam().logged)
+        DebugLog(QString::fromStdString(message));
+    EXPECT_EQ(MessagesIn(QStringLiteral("2014-02")), GetParam().written);
+    EXPECT_EQ(LastLogMessage().toStdString(), GetParam().logged.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, DebugLogSequenceTest,
+    ::testing::Values(
+        Sequence{"RepeatWrittenOnce",
+                 {"Waiting for card", "Waiting for card", "Waiting for card"},
+                 {"Waiting for card"}},
+        Sequence{"ReturnAfterAnotherWrittenAgain", {"a", "b", "a"}, {"a", "b", "a"}},
+        Sequence{"RepeatIsCaseSensitive", {"a", "A"}, {"a", "A"}},
+        Sequence{"DifferingOnlyInBlanksWrittenAgainAndLooksTheSame", {"a", " a\t"}, {"a", "a"}},
+        Sequence{"BlanksAndControlsAtTheEndsTrimmed",
+                 {"\x01\t card removed \x1f\r\n"},
+                 {"card removed"}},
+        Sequence{"EmptyAfterAnotherWritten", {"a", ""}, {"a", ""}},
+        Sequence{"EmptyRepeatWrittenOnce", {"a", "", ""}, {"a", ""}},
+        Sequence{"LineBreakInsideKept", {"first\nsecond"}, {"first\nsecond"}},
+        Sequence{"TextBeyondAscii", {"Zo\u00eb \u0126 \u20ac"}, {"Zo\u00eb \u0126 \u20ac"}}),
+    [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
+
+TEST_F(DebugLogTest, LineHoldsStampThenProcessAndThreadOfTheCaller)
+{
+    struct Entry
+    {
+        QDateTime moment;
+        const char* message;
+        const char* line; // "%ids" stands for "pid>tid" of the writing thread
+    };
+    const Entry entries[] = {
+        {{QDate(2014, 2, 14), QTime(9, 5, 7)},
+         "Card inserted",
+         "[14 Feb 2014 09:05:07 CET] %ids Card inserted\r\n"},
+        {{QDate(2014, 2, 15), QTime(0, 0)}, "At midnight", "[15 Feb 2014] %ids At midnight\r\n"},
+        {{QDate(2014, 2, 16), QTime(0, 0, 0, 1)},
+         "Just after midnight",
+         "[16 Feb 2014 00:00:00 CET] %ids Just after midnight\r\n"},
+        {{QDate(2014, 2, 16), QTime(23, 59, 59)},
+         "first\nsecond",
+         "[16 Feb 2014 23:59:59 CET] %ids first\nsecond\r\n"},
+        {{QDate(2014, 2, 17), QTime(12, 0)}, "", "[17 Feb 2014 12:00:00 CET] %ids\r\n"},
+        {{QDate(2014, 7, 4), QTime(21, 30)},
+         "In summer time",
+         "[4 Jul 2014 21:30:00 CEST] %ids In summer time\r\n"},
+    };
+    // Written from a thread of its own: the line must carry the caller's thread id.
+    QByteArray ids;
+    std::thread writer([&] {
+        ids = Ids();
+        for (const Entry& entry : entries) {
+            now = entry.moment;
+            DebugLog(QString::fromUtf8(entry.message));
+        }
+    });
+    writer.join();
+    ASSERT_NE(ids, Ids());
+
+    QByteArray february;
+    for (const Entry& entry : entries) {
+        if (entry.moment.date().month() == 2)
+            february += QByteArray(entry.line).replace("%ids", ids);
+    }
+    EXPECT_EQ(ReadLogBytes(FileOf(QStringLiteral("2014-02"))).toStdString(),
+              february.toStdString());
+    EXPECT_EQ(ReadLogBytes(FileOf(QStringLiteral("2014-07"))).toStdString(),
+              QByteArray(entries[5].line).replace("%ids", ids).toStdString());
+}
+
+TEST_F(DebugLogTest, EveryEntryOpensAppendsAndClosesTheFile)
+{
+    const QString fileName = FileOf(QStringLiteral("2014-02"));
+    WriteFile(fileName, "earlier line\r\n");
+    DebugLog(QStringLiteral("appended"));
+    const QByteArray bytes = ReadLogBytes(fileName);
+    EXPECT_TRUE(bytes.startsWith("earlier line\r\n[14 Feb 2014 09:05:07 CET] ")) << bytes.data();
+    EXPECT_TRUE(bytes.endsWith(Ids() + " appended\r\n")) << bytes.data();
+
+    const QString canonical = QFileInfo(fileName).canonicalFilePath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : descriptors.entryList(QDir::Files | QDir::System))
+        EXPECT_NE(QFile::symLinkTarget(descriptors.filePath(fd)), canonical)
+            << "fd " << fd.toStdString();
+
+    // A file kept open would take this entry into the removed file and leave none behind.
+    ASSERT_TRUE(QFile::remove(fileName));
+    DebugLog(QStringLiteral("after removal"));
+    EXPECT_EQ(MessagesIn(QStringLiteral("2014-02")), Messages{"after removal"});
+}
+
+TEST_F(DebugLogTest, RepeatSuppressionSpansThreads)
+{
+    DebugLog(QStringLiteral("Waiting for card"));
+    std::thread([] { DebugLog(QStringLiteral("Waiting for card")); }).join();
+    EXPECT_EQ(MessagesIn(QStringLiteral("2014-02")), Messages{"Waiting for card"});
+}
+
+TEST_F(DebugLogTest, FirstEntryOfAMonthRemovesTheFileOfTwoMonthsBack)
+{
+    struct Month
+    {
+        QDate today;
+        const char* current;
+        const char* removed;
+        const char* kept[2]; // the month between, and an older month nobody cleaned up
+    };
+    const Month months[] = {
+        {QDate(2014, 4, 1), "2014-04", "2014-02", {"2014-03", "2014-01"}},
+        {QDate(2014, 4, 30), "2014-04", "2014-02", {"2014-03", "2014-01"}},
+        {QDate(2015, 1, 31), "2015-01", "2014-11", {"2014-12", "2014-10"}},
+        {QDate(2015, 2, 28), "2015-02", "2014-12", {"2015-01", "2014-11"}},
+    };
+    int index = 0;
+    for (const Month& month : months) {
+        SCOPED_TRACE(month.today.toString(Qt::ISODate).toStdString());
+        const QString sub = folder.filePath(QString::number(index++));
+        ASSERT_TRUE(QDir().mkpath(sub));
+        DebugLogEnvironment::SetFolder(sub);
+        for (const char* old : {month.removed, month.kept[0], month.kept[1]})
+            WriteFile(FileName(sub, QString::fromLatin1(old)), "old\r\n");
+        now = QDateTime(month.today, QTime(8, 0));
+
+        const QString message = QStringLiteral("entry %1").arg(index);
+        DebugLog(message);
+
+        EXPECT_FALSE(QFile::exists(FileName(sub, QString::fromLatin1(month.removed))));
+        for (const char* kept : month.kept)
+            EXPECT_TRUE(QFile::exists(FileName(sub, QString::fromLatin1(kept)))) << kept;
+        const QString current = FileName(sub, QString::fromLatin1(month.current));
+        EXPECT_EQ(GetLogFileName(), current);
+        const QList<LogLine> lines = ReadLogLines(current);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].message, message);
+    }
+}
+
+TEST_F(DebugLogTest, UnwritableFolderLosesTheEntrySilently)
+{
+    const QString plainFile = folder.filePath(QStringLiteral("plain-file"));
+    WriteFile(plainFile, "not a folder");
+    const QString folders[] = {plainFile + QStringLiteral("/logs"),
+                               QStringLiteral("/proc/quillarine-logs")};
+    for (const QString& unwritable : folders) {
+        SCOPED_TRACE(unwritable.toStdString());
+        const QString lost = QStringLiteral("lost in ") + unwritable;
+        DebugLogEnvironment::SetFolder(unwritable);
+        DebugLog(lost);
+        EXPECT_EQ(LastLogMessage(), lost);
+        EXPECT_FALSE(QFileInfo::exists(unwritable));
+
+        // The lost message still counts as the last one, so its repeat stays unwritten.
+        DebugLogEnvironment::SetFolder(folder.path());
+        DebugLog(lost);
+        DebugLog(QStringLiteral("after ") + unwritable);
+    }
+    EXPECT_EQ(ReadLogBytes(plainFile), "not a folder");
+    EXPECT_EQ(MessagesIn(QStringLiteral("2014-02")),
+              (Messages{"after " + folders[0].toStdString(), "after " + folders[1].toStdString()}));
+}
+
+TEST_F(DebugLogTest, ThreadsLoggingAtOnceWriteWholeLines)
+{
+    constexpr int threadCount = 8;
+    constexpr int perThread = 250;
+    std::vector<long long> tids(threadCount);
+    std::latch start(threadCount);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            tids[t] = gettid();
+            start.arrive_and_wait();
+            for (int i = 0; i < perThread; ++i)
+                DebugLog(QStringLiteral("thread %1 message %2").arg(t).arg(i));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    const QList<LogLine> lines = ReadLogLines(FileOf(QStringLiteral("2014-02")));
+    ASSERT_EQ(lines.size(), threadCount * perThread);
+    static const QRegularExpression form(QStringLiteral("^thread (\\d+) message (\\d+)$"));
+    std::vector<int> next(threadCount, 0);
+    for (const LogLine& line : lines) {
+        const QRegularExpressionMatch match = form.match(line.message);
+        ASSERT_TRUE(match.hasMatch()) << line.message.toStdString();
+        const int t = match.captured(1).toInt();
+        ASSERT_LT(t, threadCount);
+        EXPECT_EQ(line.stamp, QStringLiteral("14 Feb 2014 09:05:07 CET"));
+        EXPECT_EQ(line.pid, getpid());
+        EXPECT_EQ(line.tid, tids[t]);
+        // Each thread's messages arrive in the order it logged them, each exactly once.
+        EXPECT_EQ(match.captured(2).toInt(), next[t]++);
+    }
+    EXPECT_EQ(next, std::vector<int>(threadCount, perThread));
+}
+
+} // namespace
