@@ -1,0 +1,121 @@
+#include "CodePage.h"
+
+#include "QtPrinters.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Locales with 8-bit code sets, built for the test: a fresh system has only C and C.UTF-8.
+class CodePageTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_locales = std::make_unique<QTemporaryDir>();
+        const std::pair<const char*, const char*> locales[] = {
+            {"fr_BE", "ISO-8859-1"}, {"fr_BE", "CP1252"}, {"ja_JP", "EUC-JP"}};
+        for (const auto& [source, codeSet] : locales) {
+            const QString name =
+                QStringLiteral("%1.%2").arg(QLatin1String(source), QLatin1String(codeSet));
+            QProcess::execute(QStringLiteral("localedef"),
+                              {QStringLiteral("-c"), QStringLiteral("-i"), QLatin1String(source),
+                               QStringLiteral("-f"), QLatin1String(codeSet),
+                               s_locales->filePath(name)});
+        }
+        qputenv("LOCPATH", s_locales->path().toLocal8Bit());
+    }
+
+    static void TearDownTestSuite()
+    {
+        qunsetenv("LOCPATH");
+        s_locales.reset();
+    }
+
+    void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+
+    // Fails the test when the locale is not there ("localedef" comes with the locales package).
+    static ::testing::AssertionResult UseLocale(const char* name)
+    {
+        if (std::setlocale(LC_CTYPE, name))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "locale " << name << " is not available";
+    }
+
+    static std::unique_ptr<QTemporaryDir> s_locales;
+};
+
+std::unique_ptr<QTemporaryDir> CodePageTest::s_locales;
+
+struct Conversion
+{
+    const char* locale;
+    QByteArray text; // UTF-8
+    QByteArray ansi;
+};
+
+const Conversion RoundTrips[] = {
+    {"C", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+    {"C.UTF-8", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"},
+    {"fr_BE.ISO-8859-1", "caf\xC3\xA9 \xC3\xBF", "caf\xE9 \xFF"},
+    {"fr_BE.CP1252", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80"},
+    {"ja_JP.EUC-JP", "a\xE3\x81\x82", "a\xA4\xA2"},
+    {"fr_BE.ISO-8859-1", QByteArray("a\0b", 3), QByteArray("a\0b", 3)},
+};
+
+TEST_F(CodePageTest, ConvertsWithTheLocalesCodeSet)
+{
+    for (const Conversion& test : RoundTrips) {
+        SCOPED_TRACE(test.locale);
+        ASSERT_TRUE(UseLocale(test.locale));
+        const QString text = QString::fromUtf8(test.text);
+        EXPECT_EQ(ToAnsi(text), test.ansi);
+        EXPECT_EQ(FromAnsi(test.ansi), text);
+    }
+}
+
+TEST_F(CodePageTest, CharactersOutsideTheCodeSetBecomeQuestionMarks)
+{
+    const Conversion cases[] = {
+        {"fr_BE.ISO-8859-1", "1 \xE2\x82\xAC = 40 \xC5\x9F", "1 ? = 40 ?"},
+        {"fr_BE.CP1252", "\xC4\x81\xE2\x82\xAC", "?\x80"},
+        {"ja_JP.EUC-JP", "\xE2\x82\xAC\xE3\x81\x82", "?\xA4\xA2"},
+    };
+    for (const Conversion& test : cases) {
+        SCOPED_TRACE(test.locale);
+        ASSERT_TRUE(UseLocale(test.locale));
+        EXPECT_EQ(ToAnsi(QString::fromUtf8(test.text)), test.ansi);
+    }
+}
+
+TEST_F(CodePageTest, InvalidBytesBecomeReplacementCharacters)
+{
+    const Conversion cases[] = {
+        {"fr_BE.CP1252",
+         "a\xEF\xBF\xBD"
+         "b",
+         "a\x81"
+         "b"},
+        {"ja_JP.EUC-JP", "a\xEF\xBF\xBD", "a\xA4"},
+        {"ja_JP.EUC-JP",
+         "\xEF\xBF\xBD"
+         "a",
+         "\xFF"
+         "a"},
+        {"C.UTF-8", "\xEF\xBF\xBD", "\xE9"},
+    };
+    for (const Conversion& test : cases) {
+        SCOPED_TRACE(test.locale);
+        ASSERT_TRUE(UseLocale(test.locale));
+        EXPECT_EQ(FromAnsi(test.ansi), QString::fromUtf8(test.text));
+    }
+}
+
+} // namespace
