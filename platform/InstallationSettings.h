@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// The settings of one installation: section "Installation" of the executable's ini file,
+// read afresh at every call. A missing file or key gives the compiled-in default.
+namespace InstallationSettings {
+
+// Start addresses of the service environments.
+QString ProductionAddress();    // "https://", the host, "/"
+QString DevelopmentAddress();   // "https://" and the host
+QString PreProductionAddress(); // "http://" and the host
+QString DemoAddress();          // "https://" and the host
+
+// The host of the proxy endpoint, used on port 80.
+QString ProxyHost();
+
+// The digest that the exit prompt's passphrase must match; no default.
+QString ExitPassphrase();
+
+// The page origins the page bridge answers; empty by default.
+QString AllowedOrigins();
+
+// A PEM file of CA certificates that HTTPS trusts beside the system's; none by default.
+QString CaBundle();
+
+// The remote-support program to start on request.
+QString RemoteSupportTool();
+
+} // namespace InstallationSettings
