@@ -8,8 +8,15 @@ namespace ExecutablePaths {
 QString ExecutablePath()
 {
     // /proc/self/exe works before a QCoreApplication exists and on every thread.
-    const QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return path.isEmpty() ? QFileInfo(QStringLiteral("/proc/self/exe")).absoluteFilePath() : path;
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    if (path.isEmpty())
+        return QFileInfo(QStringLiteral("/proc/self/exe")).absoluteFilePath();
+    // The kernel marks an executable replaced while it runs (a package update) with this
+    // suffix; its ini file and log still belong beside the original name.
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (path.endsWith(deleted) && !QFileInfo::exists(path))
+        path.chop(deleted.size());
+    return path;
 }
 
 QString ExecutableFolder()
