@@ -1,6 +1,26 @@
 #include "AtomicFile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes the rename itself survive a power cut; the content is in place either way.
+void SyncFolderOf(const QString& fileName)
+{
+    const int folder = ::open(QFile::encodeName(QFileInfo(fileName).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        return;
+    ::fsync(folder);
+    ::close(folder);
+}
+
+} // namespace
 
 bool WriteFileAtomically(const QString& fileName, const QByteArray& content)
 {
@@ -9,9 +29,13 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& content)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(content) != content.size()) {
+    // QSaveFile renames without syncing: after a power cut the new name could hold no data.
+    if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    SyncFolderOf(fileName);
+    return true;
 }
