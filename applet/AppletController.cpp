@@ -1,0 +1,4 @@
+#include "AppletController.h"
+
+// Defined here so the interface's type information lives in one object file.
+AppletController::~AppletController() = default;

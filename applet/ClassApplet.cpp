@@ -1,0 +1,295 @@
+#include "ClassApplet.h"
+
+#include "AppletController.h"
+#include "ClassDebug.h"
+#include "CodePage.h"
+#include "CurlLibrary.h"
+#include "HeaderLines.h"
+#include "InetPost.h"
+#include "TrimControls.h"
+
+namespace {
+
+constexpr long FallbackTimeoutSeconds = 60;
+constexpr long FallbackMaxRedirects = 10;
+
+QByteArray Line(const char* name, const QByteArray& value)
+{
+    return QByteArray(name) + ": " + value;
+}
+
+QByteArray SizeLine(const char* name, const QByteArray& file)
+{
+    return Line(name, QByteArray::number(file.size()));
+}
+
+QByteArray TypeLine(const char* type)
+{
+    return Line("X_APPLETPROTOCOL_TYPE", type);
+}
+
+QByteArray VersionLine()
+{
+    return Line("X_APPLETPROTOCOL_VERSION", "1");
+}
+
+QByteArray AtrLine(const QByteArray& atr)
+{
+    return Line("X_APPLETPROTOCOL_CARDATR", TrimControls(atr));
+}
+
+// Headers become the lines up to the first empty one, each with its first ": " made "=";
+// the answer body is the rest, that empty line included, with CR LF line ends, trimmed.
+QByteArray SplitReceived(const QByteArray& received, QByteArrayList& headers)
+{
+    headers.clear();
+    const QByteArrayList lines = SplitLines(received);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        if (line.isEmpty()) {
+            QByteArray body;
+            for (qsizetype j = i; j < lines.size(); ++j)
+                body += lines.at(j) + "\r\n";
+            return TrimControls(body);
+        }
+        const qsizetype separator = line.indexOf(": ");
+        if (separator >= 0)
+            line.replace(separator, 2, "=");
+        headers.append(line);
+    }
+    return {};
+}
+
+} // namespace
+
+UrlParts SplitUrl(const QString& url)
+{
+    const qsizetype scheme = url.indexOf(QStringLiteral("://"));
+    if (scheme < 0)
+        return {};
+    const QString rest = url.mid(scheme + 3);
+    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return {rest, {}};
+    return {rest.left(slash), rest.mid(slash)};
+}
+
+QString TApplet::SendHelloMessage(const QString& url, const QByteArray& identity,
+                                  const QString& atr)
+{
+    const QByteArrayList lines{
+        TypeLine("HelloMessage"),
+        VersionLine(),
+        SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
+        AtrLine(ToAnsi(atr)),
+    };
+    return FromAnsi(HttpPost(url, identity, lines));
+}
+
+bool TApplet::SendIdentityDataMessage(const QString& url, const QByteArray& identity,
+                                      const QByteArray& address, const QByteArray& photo,
+                                      const QString& atr)
+{
+    const QByteArrayList lines{
+        TypeLine("IdentityDataMessage"),
+        VersionLine(),
+        SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
+        SizeLine("X_APPLETPROTOCOL_ADDRESSFILESIZE", address),
+        SizeLine("X_APPLETPROTOCOL_PHOTOFILESIZE", photo),
+        AtrLine(ToAnsi(atr)),
+    };
+    return IsFinished(url, lines, identity + address + photo);
+}
+
+bool TApplet::SendExtendedIdentityDataMessage(const QString& url, const QByteArray& identity,
+                                              const QByteArray& identityMore,
+                                              const QByteArray& identityMoreV2,
+                                              const QByteArray& address, const QByteArray& photo,
+                                              const QString& atr)
+{
+    const QByteArrayList lines{
+        TypeLine("IdentityDataMessage"),
+        VersionLine(),
+        SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
+        SizeLine("X_APPLETPROTOCOL_IDENTITYMOREFILESIZE", identityMore),
+        SizeLine("X_APPLETPROTOCOL_IDENTITYMOREV2FILESIZE", identityMoreV2),
+        SizeLine("X_APPLETPROTOCOL_ADDRESSFILESIZE", address),
+        SizeLine("X_APPLETPROTOCOL_PHOTOFILESIZE", photo),
+        AtrLine(ToAnsi(atr)),
+    };
+    return IsFinished(url, lines, identity + identityMore + identityMoreV2 + address + photo);
+}
+
+bool TApplet::SendAuthenticationDataMessage(
+    const QString& url, const QByteArray& identity, const QByteArray& address,
+    const QByteArray& photo, const QByteArray& atr, const QByteArray& salt,
+    const QByteArray& identitySignature, const QByteArray& addressSignature,
+    const QByteArray& authenticationCertificate, const QByteArray& signatureValue,
+    const QByteArray& nationalRegistryCertificate, const QByteArray& rootCaCertificate,
+    const QByteArray& caCertificate, const QByteArray& signingCertificate)
+{
+    const QByteArrayList lines{
+        TypeLine("AuthenticationDataMessage"),
+        VersionLine(),
+        SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
+        SizeLine("X_APPLETPROTOCOL_ADDRESSFILESIZE", address),
+        SizeLine("X_APPLETPROTOCOL_PHOTOFILESIZE", photo),
+        AtrLine(atr),
+        SizeLine("X_APPLETPROTOCOL_ADDRESSSIGNATUREFILESIZE", addressSignature),
+        SizeLine("X_APPLETPROTOCOL_IDENTITYSIGNATUREFILESIZE", identitySignature),
+        SizeLine("X_APPLETPROTOCOL_AUTHNCERTFILESIZE", authenticationCertificate),
+        SizeLine("X_APPLETPROTOCOL_ROOTCACERTFILESIZE", rootCaCertificate),
+        SizeLine("X_APPLETPROTOCOL_CACERTFILESIZE", caCertificate),
+        SizeLine("X_APPLETPROTOCOL_SIGNATUREVALUESIZE", signatureValue),
+        SizeLine("X_APPLETPROTOCOL_SALTVALUESIZE", salt),
+        SizeLine("X_APPLETPROTOCOL_SIGNCERTFILESIZE", signingCertificate),
+        SizeLine("X_APPLETPROTOCOL_NATIONALREGISTRYCERTFILESIZE", nationalRegistryCertificate),
+    };
+    const QByteArray body = salt + signatureValue + authenticationCertificate + caCertificate +
+                            rootCaCertificate + signingCertificate + identity + address + photo +
+                            identitySignature + addressSignature + nationalRegistryCertificate;
+    const UrlParts parts = SplitUrl(url);
+    InetPost(*Controller, parts.Host, parts.Path, body, lines, ToAnsi(UserAgent), TrimmedCookie(),
+             Headers, StatusCode);
+    return GetMessageType() == QLatin1String("FinishedMessage");
+}
+
+QString TApplet::GetMessageType() const
+{
+    return FromAnsi(HeaderValue("X-AppletProtocol-Type"));
+}
+
+QString TApplet::GetResponseHeaders() const
+{
+    QByteArray text;
+    for (const QByteArray& line : Headers)
+        text += line + "\r\n";
+    return FromAnsi(text);
+}
+
+bool TApplet::IncludeAddress() const
+{
+    return FlagSet("X-AppletProtocol-IncludeAddress");
+}
+
+bool TApplet::IncludeIdentity() const
+{
+    return FlagSet("X-AppletProtocol-IncludeIdentity");
+}
+
+bool TApplet::IncludePhoto() const
+{
+    return FlagSet("X-AppletProtocol-IncludePhoto");
+}
+
+bool TApplet::IncludeIntegrityData() const
+{
+    return FlagSet("X-AppletProtocol-IncludeIntegrityData");
+}
+
+bool TApplet::RemoveCard() const
+{
+    return FlagSet("X-AppletProtocol-RemoveCard");
+}
+
+bool TApplet::IsAuthenticationRequest() const
+{
+    return GetMessageType() == QLatin1String("AuthenticationRequestMessage");
+}
+
+QByteArray TApplet::HttpPost(const QString& url, const QByteArray& body,
+                             const QByteArrayList& extraHeaders)
+{
+    const UrlParts parts = SplitUrl(url);
+    const QByteArray userAgent = ToAnsi(UserAgent);
+    const QByteArray cookie = TrimmedCookie();
+    const std::optional<QByteArray> answer =
+        InetPost(*Controller, parts.Host, parts.Path, body, extraHeaders, userAgent, cookie,
+                 Headers, StatusCode);
+    if (answer)
+        return *answer;
+    DebugLog(QStringLiteral("sslInet Failed, trying Curl"));
+    return CurlPost(url, body, userAgent, cookie, extraHeaders);
+}
+
+QByteArray TApplet::CurlPost(const QString& url, const QByteArray& body,
+                             const QByteArray& userAgent, const QByteArray& cookie,
+                             const QByteArrayList& extraHeaders)
+{
+    ReceiveBuffer.clear();
+    const CurlEntryPoints* curl = Curl();
+    if (!curl)
+        return {};
+
+    curl_slist* lines = nullptr;
+    for (const QByteArray& line : extraHeaders)
+        lines = curl->slist_append(lines, WithoutLineBreaks(line).constData());
+    if (CURL* handle = curl->easy_init()) {
+        const QByteArray address = url.toUtf8();
+        const QByteArray caBundle = CurlCaBundlePath().toLocal8Bit();
+        const QByteArray agent = WithoutLineBreaks(userAgent);
+        const QByteArray cookieText = WithoutLineBreaks(cookie);
+        curl->easy_setopt(handle, CURLOPT_URL, address.constData());
+        curl->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl->easy_setopt(handle, CURLOPT_WRITEDATA, this);
+        curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlWrite);
+        curl->easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+        if (!caBundle.isEmpty())
+            curl->easy_setopt(handle, CURLOPT_CAINFO, caBundle.constData());
+        curl->easy_setopt(handle, CURLOPT_AUTOREFERER, 1L);
+        curl->easy_setopt(handle, CURLOPT_MAXREDIRS, FallbackMaxRedirects);
+        curl->easy_setopt(handle, CURLOPT_TIMEOUT, FallbackTimeoutSeconds);
+        curl->easy_setopt(handle, CURLOPT_POST, 1L);
+        curl->easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl->easy_setopt(handle, CURLOPT_POSTFIELDS, body.constData());
+        curl->easy_setopt(handle, CURLOPT_USERAGENT, agent.constData());
+        curl->easy_setopt(handle, CURLOPT_COOKIE, cookieText.constData());
+        curl->easy_setopt(handle, CURLOPT_HTTPHEADER, lines);
+        curl->easy_setopt(handle, CURLOPT_HEADER, 1L);
+        // Card data never leaves by another protocol, not even after a redirection.
+        curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // The program has several threads; without this a time-out would use signals.
+        curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_perform(handle);
+        curl->easy_cleanup(handle);
+    }
+    curl->slist_free_all(lines);
+    return SplitReceived(ReceiveBuffer, Headers);
+}
+
+QByteArray TApplet::TrimmedCookie() const
+{
+    return ToAnsi(TrimControls(Controller->GetCookie()));
+}
+
+QByteArray TApplet::HeaderValue(const QByteArray& name) const
+{
+    const QString wanted = FromAnsi(name);
+    for (const QByteArray& line : Headers) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals >= 0 && FromAnsi(line.left(equals)).compare(wanted, Qt::CaseInsensitive) == 0)
+            return line.mid(equals + 1);
+    }
+    return {};
+}
+
+bool TApplet::FlagSet(const QByteArray& name) const
+{
+    return HeaderValue(name) == "True";
+}
+
+bool TApplet::IsFinished(const QString& url, const QByteArrayList& lines, const QByteArray& body)
+{
+    HttpPost(url, body, lines);
+    return GetMessageType() == QLatin1String("FinishedMessage");
+}
+
+extern "C" std::size_t CurlWrite(char* data, std::size_t size, std::size_t count, void* applet)
+{
+    const std::size_t length = size * count;
+    const QByteArrayView chunk(data, static_cast<qsizetype>(length));
+    const qsizetype zero = chunk.indexOf('\0');
+    static_cast<TApplet*>(applet)->ReceiveBuffer += zero >= 0 ? chunk.first(zero) : chunk;
+    return length;
+}

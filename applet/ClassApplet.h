@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <cstddef>
+
+class AppletController;
+
+struct UrlParts
+{
+    QString Host; // with the port when the URL has one
+    QString Path; // from the first "/" after the host on, query included; may be empty
+};
+
+// Splits an absolute URL after its "://" at the first "/". Nothing else is interpreted: the
+// host keeps a port as written. A URL without "://" gives both parts empty.
+UrlParts SplitUrl(const QString& url);
+
+// The applet protocol client of one card: builds the protocol's requests from the card's
+// files, posts them to the service and answers questions about the service's last answer.
+// One worker thread uses it; each request blocks that thread until its answer is in.
+class TApplet
+{
+public:
+    QString UserAgent;
+    qint32 StatusCode = 0;
+    QByteArrayList Headers; // the last answer's header lines, as name=value lines
+    AppletController* Controller = nullptr;
+    QByteArray ReceiveBuffer; // what the fallback client received for the current request
+
+    // The answer's body, converted from the system's 8-bit text.
+    QString SendHelloMessage(const QString& url, const QByteArray& identity, const QString& atr);
+
+    // True when the service answers with a "FinishedMessage".
+    bool SendIdentityDataMessage(const QString& url, const QByteArray& identity,
+                                 const QByteArray& address, const QByteArray& photo,
+                                 const QString& atr);
+    bool SendExtendedIdentityDataMessage(const QString& url, const QByteArray& identity,
+                                         const QByteArray& identityMore,
+                                         const QByteArray& identityMoreV2,
+                                         const QByteArray& address, const QByteArray& photo,
+                                         const QString& atr);
+    // Sent through the primary client only: card data that it could not deliver is not sent
+    // again another way.
+    bool SendAuthenticationDataMessage(
+        const QString& url, const QByteArray& identity, const QByteArray& address,
+        const QByteArray& photo, const QByteArray& atr, const QByteArray& salt,
+        const QByteArray& identitySignature, const QByteArray& addressSignature,
+        const QByteArray& authenticationCertificate, const QByteArray& signatureValue,
+        const QByteArray& nationalRegistryCertificate, const QByteArray& rootCaCertificate,
+        const QByteArray& caCertificate, const QByteArray& signingCertificate);
+
+    // The value of X-AppletProtocol-Type in the last answer; empty when it has none.
+    QString GetMessageType() const;
+    // Every line of Headers followed by CR LF.
+    QString GetResponseHeaders() const;
+    // Whether the last answer sets the flag: its value is exactly "True".
+    bool IncludeAddress() const;
+    bool IncludeIdentity() const;
+    bool IncludePhoto() const;
+    bool IncludeIntegrityData() const;
+    bool RemoveCard() const;
+    bool IsAuthenticationRequest() const;
+
+    // Posts through the primary client and, when that gets no answer, logs
+    // "sslInet Failed, trying Curl" and posts through the fallback.
+    QByteArray HttpPost(const QString& url, const QByteArray& body,
+                        const QByteArrayList& extraHeaders);
+
+    // The fallback client, over libcurl; follows the URL's own scheme (HTTP or HTTPS only)
+    // and port. Without libcurl it answers nothing at once and leaves Headers as it was;
+    // otherwise Headers becomes the first header block received and the body is the rest.
+    QByteArray CurlPost(const QString& url, const QByteArray& body, const QByteArray& userAgent,
+                        const QByteArray& cookie, const QByteArrayList& extraHeaders);
+
+private:
+    QByteArray TrimmedCookie() const;
+    QByteArray HeaderValue(const QByteArray& name) const;
+    bool FlagSet(const QByteArray& name) const;
+    bool IsFinished(const QString& url, const QByteArrayList& lines, const QByteArray& body);
+};
+
+// libcurl's write callback: appends the chunk, up to a zero byte in it, to the ReceiveBuffer
+// of the TApplet given as its user pointer, and reports the whole chunk consumed.
+extern "C" std::size_t CurlWrite(char* data, std::size_t size, std::size_t count, void* applet);

@@ -1,0 +1,190 @@
+#include "InetPost.h"
+
+#include "AppletController.h"
+#include "ClassDebug.h"
+#include "CodePage.h"
+#include "HeaderLines.h"
+#include "InstallationSettings.h"
+#include "SystemMessage.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+constexpr int AnswerDeadlineMs = 60 * 1000;
+constexpr qsizetype HeaderBlockLimit = 10240;
+constexpr quint16 ProxyPort = 80;
+
+// Per manager rather than the process-wide default, which the browser sets to its own proxy.
+class SystemProxyFactory : public QNetworkProxyFactory
+{
+public:
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
+    {
+        return systemProxyForQuery(query);
+    }
+};
+
+void LogFailure(const QString& call, QString text, quint32 code)
+{
+    while (!text.isEmpty() && (text.back() <= QLatin1Char(' ') || text.back() == QLatin1Char('.')))
+        text.chop(1);
+    DebugLog(call + QStringLiteral(" failed: ") + text + QLatin1Char(' ') + HexCode(code));
+}
+
+QByteArrayList FixedLines(const QString& host, const QByteArray& userAgent,
+                          const QByteArray& cookie)
+{
+    return {
+        "Host: " + ToAnsi(host),
+        "User-Agent: " + userAgent,
+        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+        "Accept-Language: fr,fr-fr;q=0.5",
+        "Accept-Charset: ISO-8859-1,utf-8;q=0.7,*;q=0.7",
+        "Keep-Alive: 300",
+        "Connection: keep-alive",
+        "Cookie: " + cookie,
+    };
+}
+
+// Adds one "Name: value" line; a line set later of the same name would replace it.
+void AddLine(QNetworkRequest& request, const QByteArray& line)
+{
+    const QByteArray safe = WithoutLineBreaks(line);
+    const qsizetype colon = safe.indexOf(':');
+    QByteArray value = colon < 0 ? QByteArray() : safe.mid(colon + 1);
+    if (value.startsWith(' '))
+        value.remove(0, 1);
+    // Qt takes an empty value of the headers it fills in itself (User-Agent among them) for
+    // a missing header and sends its own at the end of the block; a lone blank is an empty
+    // value to the receiver and keeps the line in its place.
+    if (value.isEmpty())
+        value = " ";
+    request.setRawHeader(colon < 0 ? safe : safe.left(colon), value);
+}
+
+QSslConfiguration TlsConfiguration()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    const QString extraAuthorities = InstallationSettings::CaBundle();
+    if (!extraAuthorities.isEmpty())
+        authorities += QSslCertificate::fromPath(extraAuthorities);
+    tls.setCaCertificates(authorities);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    return tls;
+}
+
+void ChooseProxy(QNetworkAccessManager& manager, const AppletController& controller)
+{
+    const QString login = controller.GetProxyLogin();
+    if (login.isEmpty()) {
+        manager.setProxyFactory(new SystemProxyFactory);
+        return;
+    }
+    manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, InstallationSettings::ProxyHost(),
+                                   ProxyPort, login, controller.GetProxyPassword()));
+}
+
+void WaitForAnswer(QNetworkReply& reply)
+{
+    QEventLoop loop;
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &reply, &QNetworkReply::abort);
+    deadline.start(AnswerDeadlineMs);
+    if (!reply.isFinished())
+        loop.exec();
+}
+
+// Qt joins the values of a header received more than once into one value, separated by
+// ", " (Set-Cookie values by a line break), at the place of the last of them. Taken apart
+// again they make one line each, and the first one received comes first.
+QByteArrayList ReceivedValues(const QByteArray& name, const QByteArray& value)
+{
+    if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
+        return value.split('\n');
+    QByteArrayList values;
+    for (const QString& part : QString::fromLatin1(value).split(QStringLiteral(", ")))
+        values.append(part.toLatin1());
+    return values;
+}
+
+// The status line and the header lines as the server sent them, ended by an empty line.
+QByteArray ReceivedHeaderBlock(const QNetworkReply& reply, int statusCode)
+{
+    QByteArray block = "HTTP/1.1 " + QByteArray::number(statusCode);
+    const QByteArray reason =
+        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    if (!reason.isEmpty())
+        block += ' ' + reason;
+    block += "\r\n";
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        for (const QByteArray& part : ReceivedValues(name, value))
+            block += name + ": " + part + "\r\n";
+    }
+    return block + "\r\n";
+}
+
+} // namespace
+
+std::optional<QByteArray> InetPost(const AppletController& controller, const QString& host,
+                                   const QString& path, const QByteArray& body,
+                                   const QByteArrayList& extraHeaders, const QByteArray& userAgent,
+                                   const QByteArray& cookie, QByteArrayList& headers,
+                                   qint32& statusCode)
+{
+    // The path is parsed under a stand-in host, so that its query and fragment come apart
+    // as they would in the full URL; the real host must then be a host name, with no port.
+    QUrl url(QStringLiteral("https://localhost") + path);
+    url.setHost(host, QUrl::StrictMode);
+    url.setPort(443);
+    if (host.isEmpty() || !url.isValid()) {
+        LogFailure(QStringLiteral("InternetConnect"), QStringLiteral("Invalid server name ") + host,
+                   QNetworkReply::HostNotFoundError);
+        return std::nullopt;
+    }
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setSslConfiguration(TlsConfiguration());
+    for (const QByteArray& line : FixedLines(host, userAgent, cookie) + extraHeaders)
+        AddLine(request, line);
+    // The type Qt would otherwise add itself, with a warning on every request.
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+
+    QNetworkAccessManager manager;
+    ChooseProxy(manager, controller);
+    const std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    WaitForAnswer(*reply);
+
+    // An answer of any status was delivered; without a status line nothing was.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        LogFailure(QStringLiteral("HTTPSendRequest"), reply->errorString(), reply->error());
+        return std::nullopt;
+    }
+    statusCode = status.toInt();
+    const QByteArray block = ReceivedHeaderBlock(*reply, statusCode);
+    if (block.size() <= HeaderBlockLimit)
+        headers = SplitLines(QByteArray(block).replace(": ", "="));
+
+    // What arrived before a failure in the middle of the body still counts.
+    QByteArray answer = reply->readAll();
+    const qsizetype zero = answer.indexOf('\0');
+    if (zero >= 0)
+        answer.truncate(zero);
+    return answer;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QString>
+
+#include <optional>
+
+class AppletController;
+
+// The primary HTTP client: one HTTPS POST of path to host on port 443, over HTTP/1.1, with TLS
+// verified against the system's CA store plus the installation's CaBundle file. Runs on the
+// calling thread and blocks it until the answer is in, at most 60 seconds.
+//
+// The header block goes out in this order: Host, User-Agent, the fixed Accept,
+// Accept-Language, Accept-Charset, Keep-Alive and Connection lines, Cookie (also when empty),
+// then extraHeaders ("Name: value" each). CR, LF and zero bytes inside the values are
+// dropped. Qt adds the framing lines after them.
+//
+// The proxy is the system's, unless the controller has a proxy login: then it is the
+// installation's ProxyHost on port 80 with the controller's login and password.
+//
+// Returns the answer's body up to its first zero byte, or nothing when no answer came (the
+// failure is logged). An answer of any status counts. With an answer, statusCode is set and
+// headers becomes the answer's header block as name=value lines (the status line first), as
+// long as that block as received fits in 10240 bytes; otherwise headers is left as it was.
+std::optional<QByteArray> InetPost(const AppletController& controller, const QString& host,
+                                   const QString& path, const QByteArray& body,
+                                   const QByteArrayList& extraHeaders, const QByteArray& userAgent,
+                                   const QByteArray& cookie, QByteArrayList& headers,
+                                   qint32& statusCode);

@@ -1,0 +1,269 @@
+// The parts of the applet client that need no network: URL and line splitting, the answer
+// queries, the CA bundle search, the installation settings and the controller's options.
+#include "ClassApplet.h"
+#include "ClassDebug.h"
+#include "ClassQuillarine.h"
+#include "CurlLibrary.h"
+#include "ExecutablePaths.h"
+#include "HeaderLines.h"
+#include "InstallationSettings.h"
+#include "ProfileFile.h"
+#include "TestInstallation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitUrlCase
+{
+    const char* url;
+    const char* host;
+    const char* path;
+};
+
+TEST(SplitUrl, TakesHostAndPathApartAtTheFirstSlashAfterTheScheme)
+{
+    const SplitUrlCase cases[] = {
+        {"https://service.example/applet/eid", "service.example", "/applet/eid"},
+        {"https://service.example:8443/a?b=c/d#e", "service.example:8443", "/a?b=c/d#e"},
+        {"http://user@host/x", "user@host", "/x"},
+        {"https://service.example", "service.example", ""},
+        {"https://service.example/", "service.example", "/"},
+        {"a://b://c/d", "b:", "//c/d"},
+        {"service.example/applet", "", ""},
+        {"", "", ""},
+    };
+    for (const SplitUrlCase& c : cases) {
+        const UrlParts parts = SplitUrl(QString::fromLatin1(c.url));
+        EXPECT_EQ(parts.Host, QLatin1String(c.host)) << c.url;
+        EXPECT_EQ(parts.Path, QLatin1String(c.path)) << c.url;
+    }
+}
+
+TEST(SplitLines, EndsLinesAtEveryKindOfBreakAndKeepsEmptyLinesBetweenThem)
+{
+    const std::pair<QByteArray, QByteArrayList> cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}},
+        {"a\r\n\r\nbody", {"a", "", "body"}},
+        {"a\n\r", {"a", ""}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\r\r\nb", {"a", "", "b"}},
+    };
+    for (const auto& [text, lines] : cases)
+        EXPECT_EQ(SplitLines(text), lines) << text.toPercentEncoding().constData();
+}
+
+TEST(WithoutLineBreaks, DropsCarriageReturnsLineFeedsAndZeroBytesOnly)
+{
+    EXPECT_EQ(WithoutLineBreaks(QByteArray("a\r\nX-Injected: 1\n\rb\0c\t d", 24)),
+              QByteArray("aX-Injected: 1bc\t d"));
+}
+
+TApplet AppletWithHeaders(const QByteArrayList& headers)
+{
+    TApplet applet;
+    applet.Headers = headers;
+    return applet;
+}
+
+TEST(AnswerQueries, FindTheFirstLineOfTheNameInAnyLetterCase)
+{
+    const TApplet applet = AppletWithHeaders({
+        "HTTP/1.1 200 OK",
+        "x-appletprotocol-TYPE=FinishedMessage",
+        "X-AppletProtocol-Type=IdentificationRequestMessage",
+        "X-AppletProtocol-IncludePhoto=True",
+        "X-AppletProtocol-IncludeAddress:True",
+        "X-AppletProtocol-IncludeIdentity=True=more",
+        "X-AppletProtocol-RemoveCard=True",
+        "X-AppletProtocol-RemoveCard=False",
+        "",
+    });
+    EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage"));
+    EXPECT_TRUE(applet.IncludePhoto());
+    EXPECT_FALSE(applet.IncludeAddress()) << "a line without '=' has no name";
+    EXPECT_FALSE(applet.IncludeIdentity()) << "the value is everything after the first '='";
+    EXPECT_TRUE(applet.RemoveCard());
+    EXPECT_FALSE(applet.IncludeIntegrityData());
+    EXPECT_FALSE(applet.IsAuthenticationRequest());
+}
+
+TEST(AnswerQueries, CompareValuesLetterForLetter)
+{
+    const std::pair<QByteArray, bool> flags[] = {
+        {"True", true}, {"true", false}, {"TRUE", false}, {"True ", false}, {"", false}};
+    for (const auto& [value, set] : flags) {
+        const TApplet applet =
+            AppletWithHeaders({"X-AppletProtocol-IncludeIntegrityData=" + value});
+        EXPECT_EQ(applet.IncludeIntegrityData(), set) << value.constData();
+    }
+    EXPECT_TRUE(AppletWithHeaders({"X-APPLETPROTOCOL-TYPE=AuthenticationRequestMessage"})
+                    .IsAuthenticationRequest());
+    EXPECT_FALSE(AppletWithHeaders({"X-AppletProtocol-Type=authenticationRequestMessage"})
+                     .IsAuthenticationRequest());
+    EXPECT_EQ(AppletWithHeaders({"HTTP/1.1 200 OK"}).GetMessageType(), QString());
+}
+
+TEST(AnswerQueries, ResponseHeadersEndEveryLineWithCrLf)
+{
+    const TApplet applet = AppletWithHeaders({"HTTP/1.1 200 OK", "A=b", ""});
+    EXPECT_EQ(applet.GetResponseHeaders(), QLatin1String("HTTP/1.1 200 OK\r\nA=b\r\n\r\n"));
+    EXPECT_EQ(AppletWithHeaders({}).GetResponseHeaders(), QString());
+}
+
+class CaBundleSearch : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folders.isValid());
+        for (const char* name : {"current", "path1", "path2"})
+            ASSERT_TRUE(QDir(m_folders.path()).mkpath(QLatin1String(name)));
+        m_savedPath = qgetenv("PATH");
+        m_savedCurrent = QDir::currentPath();
+        QDir::setCurrent(Folder("current"));
+        qputenv("PATH",
+                (Folder("missing") + ":" + Folder("path1") + ":" + Folder("path2")).toLocal8Bit());
+    }
+
+    void TearDown() override
+    {
+        qputenv("PATH", m_savedPath);
+        QDir::setCurrent(m_savedCurrent);
+    }
+
+    QString Folder(const char* name) const { return m_folders.filePath(QLatin1String(name)); }
+
+    QString PlaceBundle(const char* folder) const
+    {
+        const QString path = Folder(folder) + QStringLiteral("/curl-ca-bundle.crt");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    }
+
+private:
+    QTemporaryDir m_folders;
+    QByteArray m_savedPath;
+    QString m_savedCurrent;
+};
+
+TEST_F(CaBundleSearch, PrefersTheCurrentFolderThenPathInOrder)
+{
+    EXPECT_EQ(FindCaBundle(), QString());
+    const QString second = PlaceBundle("path2");
+    EXPECT_EQ(FindCaBundle(), second);
+    const QString first = PlaceBundle("path1");
+    EXPECT_EQ(FindCaBundle(), first);
+    const QString current = PlaceBundle("current");
+    EXPECT_EQ(FindCaBundle(), current);
+}
+
+TEST_F(CaBundleSearch, IgnoresAFolderOfTheBundlesName)
+{
+    ASSERT_TRUE(QDir(Folder("path1")).mkdir(QStringLiteral("curl-ca-bundle.crt")));
+    const QString bundle = PlaceBundle("path2");
+    EXPECT_EQ(FindCaBundle(), bundle);
+}
+
+class InstallationSettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override { QFile::remove(ExecutablePaths::IniFileName()); }
+    void TearDown() override { QFile::remove(ExecutablePaths::IniFileName()); }
+};
+
+TEST_F(InstallationSettingsTest, DefaultsWithoutAnIniFile)
+{
+    EXPECT_EQ(InstallationSettings::ProductionAddress(),
+              QLatin1String("https://www.quillarine.example/"));
+    EXPECT_EQ(InstallationSettings::DevelopmentAddress(),
+              QLatin1String("https://dev.quillarine.example"));
+    EXPECT_EQ(InstallationSettings::PreProductionAddress(),
+              QLatin1String("http://preprod.quillarine.example"));
+    EXPECT_EQ(InstallationSettings::DemoAddress(),
+              QLatin1String("https://demo.quillarine.example"));
+    EXPECT_EQ(InstallationSettings::ProxyHost(), QLatin1String("proxy.quillarine.example"));
+    EXPECT_EQ(InstallationSettings::ExitPassphrase(), QString());
+    EXPECT_EQ(InstallationSettings::AllowedOrigins(), QString());
+    EXPECT_EQ(InstallationSettings::CaBundle(), QString());
+    EXPECT_EQ(InstallationSettings::RemoteSupportTool(), QLatin1String("TeamViewerQS.exe"));
+}
+
+TEST_F(InstallationSettingsTest, ReadsEachKeyAfreshFromTheExecutablesIni)
+{
+    const std::pair<const char*, QString (*)()> keys[] = {
+        {"ProductionAddress", InstallationSettings::ProductionAddress},
+        {"DevelopmentAddress", InstallationSettings::DevelopmentAddress},
+        {"PreProductionAddress", InstallationSettings::PreProductionAddress},
+        {"DemoAddress", InstallationSettings::DemoAddress},
+        {"ProxyHost", InstallationSettings::ProxyHost},
+        {"ExitPassphrase", InstallationSettings::ExitPassphrase},
+        {"AllowedOrigins", InstallationSettings::AllowedOrigins},
+        {"CaBundle", InstallationSettings::CaBundle},
+        {"RemoteSupportTool", InstallationSettings::RemoteSupportTool},
+    };
+    for (const auto& [key, read] : keys) {
+        const QString value = QStringLiteral("value of ") + QLatin1String(key);
+        SetInstallationSetting(QLatin1String(key), value);
+        EXPECT_EQ(read(), value) << key;
+        SetInstallationSetting(QLatin1String(key), QStringLiteral("changed"));
+        EXPECT_EQ(read(), QLatin1String("changed")) << key;
+    }
+}
+
+class ControllerOptions : public testing::Test
+{
+protected:
+    void SetUp() override { QFile::remove(TQuillarine::GetOptionsFileName()); }
+    void TearDown() override { QFile::remove(TQuillarine::GetOptionsFileName()); }
+
+    static void SetOption(const char* key, const QString& value)
+    {
+        ProfileFile options(TQuillarine::GetOptionsFileName());
+        ASSERT_TRUE(options.WriteString(QStringLiteral("Quillarine"), QLatin1String(key), value));
+    }
+};
+
+TEST_F(ControllerOptions, OptionsFileLivesInTheParentOfTheExecutablesFolder)
+{
+    const QString parent =
+        QFileInfo(ExecutablePaths::ExecutableFolder() + "..").canonicalFilePath();
+    EXPECT_EQ(TQuillarine::GetOptionsFileName(), parent + QStringLiteral("/options.ini"));
+}
+
+TEST_F(ControllerOptions, ProxyAccountIsReadAfreshAndEmptyWhenMissing)
+{
+    const TQuillarine controller;
+    EXPECT_EQ(controller.GetProxyLogin(), QString());
+    EXPECT_EQ(controller.GetProxyPassword(), QString());
+    SetOption("ProxyLogin", QStringLiteral("kiosk"));
+    EXPECT_EQ(controller.GetProxyLogin(), QLatin1String("kiosk"));
+    EXPECT_EQ(controller.GetProxyPassword(), QString());
+    SetOption("proxypassword", QStringLiteral("s3cret;=x"));
+    SetOption("ProxyLogin", QStringLiteral("other"));
+    EXPECT_EQ(controller.GetProxyLogin(), QLatin1String("other"));
+    EXPECT_EQ(controller.GetProxyPassword(), QLatin1String("s3cret;=x"));
+}
+
+TEST(Controller, LogsItsStartAndKeepsTheCookie)
+{
+    DebugLog(QStringLiteral("Before the controller"));
+    QFile::remove(GetLogFileName());
+    TQuillarine controller;
+    EXPECT_TRUE(DebugLogText().endsWith(QStringLiteral(" Starting 20140203\r\n")));
+    EXPECT_EQ(controller.GetCookie(), QString());
+    controller.SetCookie(QStringLiteral("session=1"));
+    EXPECT_EQ(controller.GetCookie(), QLatin1String("session=1"));
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+#include "TestInstallation.h"
+
+#include "ClassDebug.h"
+#include "ExecutablePaths.h"
+#include "ProfileFile.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+void SetInstallationSetting(const QString& key, const QString& value)
+{
+    ProfileFile ini(ExecutablePaths::IniFileName());
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Installation"), key, value));
+}
+
+QString DebugLogText()
+{
+    QFile file(GetLogFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readAll());
+}

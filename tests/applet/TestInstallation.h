@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Writes a key of section "Installation" into the test executable's own ini file, the file
+// the client reads its installation settings from.
+void SetInstallationSetting(const QString& key, const QString& value);
+
+// The text of the current month's debug log beside the test executable; empty when none.
+QString DebugLogText();
