@@ -1,0 +1,63 @@
+#pragma once
+
+#include "AppletCounterpart.h"
+#include "HttpServer.h"
+#include "PageFolder.h"
+#include "RequestLog.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct ServiceConfig
+{
+    std::string address = "127.0.0.1";
+    unsigned short port = 443; // 0: any free port, see DemoService::Port
+    // Folder of the test PKI: server.pem and server.key, unless given one by one below.
+    std::filesystem::path pkiDir{};
+    std::filesystem::path certificateFile{};
+    std::filesystem::path keyFile{};
+    bool plain = false;                 // plain HTTP in place of HTTPS
+    std::filesystem::path pagesDir{};   // static files served to GET requests
+    std::filesystem::path recordFile{}; // every request appended to it as it arrives
+    AppletAnswers answers{};
+};
+
+// The service counterpart: POST requests are applet protocol messages, GET requests are
+// served from the pages folder. Every request is recorded. Answers can be changed while it
+// runs; each request gets the answers set when it arrives.
+class DemoService
+{
+public:
+    explicit DemoService(ServiceConfig config);
+
+    void Start();
+    void Stop();
+    unsigned short Port() const;
+    // The service's address for a path, "https://127.0.0.5/path"; the port is written only
+    // when it is not the scheme's own.
+    std::string Url(std::string_view path = "/") const;
+
+    void SetHelloAnswer(AppletAnswer answer);
+    void SetFinishedAnswer(AppletAnswer answer);
+    void SetRefusedAnswer(AppletAnswer answer);
+
+    std::vector<RecordedRequest> Requests() const;
+    bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
+    void ClearRequests();
+
+    std::string LastChallenge() const;
+    std::optional<ReceivedMessage<IdentityData>> LastIdentityData() const;
+    std::optional<ReceivedMessage<AuthenticationData>> LastAuthenticationData() const;
+
+private:
+    HttpAnswer Answer(const RecordedRequest& request);
+
+    const ServiceConfig config_;
+    RequestLog log_;
+    AppletCounterpart applet_;
+    const PageFolder pages_;
+    HttpServer server_;
+};
