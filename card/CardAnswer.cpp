@@ -1,0 +1,34 @@
+#include "CardAnswer.h"
+
+#include <algorithm>
+
+quint8 CardAnswer::Sw1() const
+{
+    return response.size() >= 2 ? static_cast<quint8>(response.at(response.size() - 2)) : 0;
+}
+
+quint8 CardAnswer::Sw2() const
+{
+    return response.size() >= 2 ? static_cast<quint8>(response.back()) : 0;
+}
+
+QByteArray CardAnswer::Data() const
+{
+    return response.size() >= 2 ? response.first(response.size() - 2) : QByteArray();
+}
+
+CardAnswer Transmit(SCARDHANDLE card, const QByteArray& command, DWORD receiveLength)
+{
+    CardAnswer answer;
+    answer.response.resize(static_cast<qsizetype>(receiveLength));
+    DWORD received = receiveLength;
+    answer.result =
+        SCardTransmit(card, SCARD_PCI_T0, reinterpret_cast<const BYTE*>(command.constData()),
+                      static_cast<DWORD>(command.size()), nullptr,
+                      reinterpret_cast<BYTE*>(answer.response.data()), &received);
+    if (answer.result != SCARD_S_SUCCESS)
+        answer.response.clear();
+    else
+        answer.response.resize(static_cast<qsizetype>(std::min(received, receiveLength)));
+    return answer;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+// Keeps the PC/SC daemon ("SCardSvr") running, through the process's service backend.
+
+// Starts the daemon when the service listing shows it not running. Always true.
+bool CheckService();
+
+// Restarts the daemon whatever its state: called when a PC/SC context cannot be had.
+// Blocks for up to about 20 s.
+void CheckServiceOnCardError();
+
+// The pause between two status queries while the daemon starts or stops (1000 ms each).
+using ServicePause = std::function<void(std::chrono::milliseconds)>;
+
+// Replaces the pause for the whole process; empty brings back the real sleep. For tests,
+// which must not wait 20 s for a restart.
+void SetServicePause(ServicePause pause);

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ClassSmartCardOwner.h"
+#include "EidFileKind.h"
+
+#include <PCSC/winscard.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QBuffer;
+
+// The card in the chosen reader, for one cycle of a card worker, on the worker's thread.
+// Every operation establishes its own PC/SC context and releases it before it returns.
+// Failures give an empty or false result and reach the debug log, through the owner's UI
+// thread. Byte streams are QBuffers opened read-write; the operations append to them at the
+// current position.
+class TSmartCard
+{
+public:
+    explicit TSmartCard(TSmartCardOwner& owner)
+        : m_owner(owner)
+    {}
+    TSmartCard(const TSmartCard&) = delete;
+    TSmartCard& operator=(const TSmartCard&) = delete;
+
+    // Connects with the strongest access to be had: exclusive, then direct, then shared.
+    bool ConnectCard(SCARDCONTEXT context, const QString& reader, SCARDHANDLE& card,
+                     DWORD& protocol);
+    QStringList GetReaders();
+    // The reader to use, or empty text when there is none.
+    QString FindReader();
+    // The ATR text of the card in the reader, waiting up to about a second for one; empty
+    // text when none came. A card seen brings the window to the front.
+    QString WaitCard();
+    // True while a card is in the reader.
+    bool WaitRemoveCard();
+
+    // Writes the text to the debug log on the UI thread and waits for it.
+    void Trace(const QString& text);
+    // Traces "TAG => 0xCODE: system text".
+    void TraceError(const QString& tag, LONG code);
+
+    // Reads the whole file into the stream. True when a card was present and connected;
+    // the stream then holds what could be read.
+    bool ReadFile(EidFileKind kind, QBuffer& stream);
+    // Selects the file on the connection and appends its content to the stream.
+    void eIDSelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE card);
+
+    // True when the card carries a payment application with records of the kept form; the
+    // records, status words included, are then in the stream.
+    bool ReadPaymentCard(QBuffer& stream);
+    bool FindPaymentApplication(SCARDCONTEXT context, const QString& reader, QBuffer& stream);
+    // One application: its SELECT command, then records 0 to 5 of its first short file.
+    bool TryPaymentApplication(const QByteArray& select, SCARDHANDLE card, QBuffer& stream);
+
+private:
+    LONG RenewContext();
+    void ReportContextFailure(const QString& tag, LONG code);
+    bool WithPresentCard(const std::function<bool(const QString& reader)>& action);
+    bool ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream);
+    void ReadToEnd(SCARDHANDLE card, QBuffer& stream);
+    void WaitWhileInUse(SCARDCONTEXT context, const QString& reader);
+    void TraceReaderNotice(const QString& text);
+
+    TSmartCardOwner& m_owner;
+    // The context of the running or last operation; stale once that operation returned.
+    SCARDCONTEXT m_context = 0;
+    QString m_lastTrace;
+};
+
+// Of the listed readers, the first whose name holds "ACS" in any letter case, else the
+// first one; empty text for an empty list.
+QString PreferredReader(const QStringList& readers);

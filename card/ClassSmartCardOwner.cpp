@@ -1,0 +1,3 @@
+#include "ClassSmartCardOwner.h"
+
+TSmartCardOwner::~TSmartCardOwner() = default;

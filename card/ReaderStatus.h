@@ -1,0 +1,22 @@
+#pragma once
+
+#include <PCSC/winscard.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// What one state query of a reader reported.
+struct ReaderStatus
+{
+    DWORD eventState = 0;
+    QByteArray atr;
+
+    bool Present() const { return (eventState & SCARD_STATE_PRESENT) != 0; }
+};
+
+// Asks for the state of the reader, waiting up to timeoutMs for it to differ from
+// currentState. Empty when the query fails (time-out included).
+std::optional<ReaderStatus> QueryReader(SCARDCONTEXT context, const QString& reader,
+                                        DWORD currentState, DWORD timeoutMs);
