@@ -43,9 +43,12 @@ void LogFailure(const QString& call, QString text, quint32 code)
 QByteArrayList FixedLines(const QString& host, const QByteArray& userAgent,
                           const QByteArray& cookie)
 {
+    // Qt takes an empty User-Agent for a missing one and sends its own at the end of the
+    // block; a lone blank is an empty value to the receiver and keeps the line in its place.
+    const QByteArray agent = WithoutLineBreaks(userAgent);
     return {
         "Host: " + ToAnsi(host),
-        "User-Agent: " + userAgent,
+        "User-Agent: " + (agent.isEmpty() ? QByteArray(" ") : agent),
         "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
         "Accept-Language: fr,fr-fr;q=0.5",
         "Accept-Charset: ISO-8859-1,utf-8;q=0.7,*;q=0.7",
@@ -63,11 +66,6 @@ void AddLine(QNetworkRequest& request, const QByteArray& line)
     QByteArray value = colon < 0 ? QByteArray() : safe.mid(colon + 1);
     if (value.startsWith(' '))
         value.remove(0, 1);
-    // Qt takes an empty value of the headers it fills in itself (User-Agent among them) for
-    // a missing header and sends its own at the end of the block; a lone blank is an empty
-    // value to the receiver and keeps the line in its place.
-    if (value.isEmpty())
-        value = " ";
     request.setRawHeader(colon < 0 ? safe : safe.left(colon), value);
 }
 
@@ -148,7 +146,8 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     QUrl url(QStringLiteral("https://localhost") + path);
     url.setHost(host, QUrl::StrictMode);
     url.setPort(443);
-    if (host.isEmpty() || !url.isValid()) {
+    // An invalid host name leaves the URL with none.
+    if (url.host().isEmpty()) {
         LogFailure(QStringLiteral("InternetConnect"), QStringLiteral("Invalid server name ") + host,
                    QNetworkReply::HostNotFoundError);
         return std::nullopt;

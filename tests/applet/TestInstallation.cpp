@@ -14,6 +14,13 @@ void SetInstallationSetting(const QString& key, const QString& value)
     ASSERT_TRUE(ini.WriteString(QStringLiteral("Installation"), key, value));
 }
 
+void StartFreshDebugLog()
+{
+    DebugLog(QStringLiteral("Fresh log for ") +
+             QString::fromLatin1(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    QFile::remove(GetLogFileName());
+}
+
 QString DebugLogText()
 {
     QFile file(GetLogFileName());

@@ -6,5 +6,9 @@
 // the client reads its installation settings from.
 void SetInstallationSetting(const QString& key, const QString& value);
 
+// Empties the debug log, after a line of its own so that the next line is written even when
+// it repeats the last one before.
+void StartFreshDebugLog();
+
 // The text of the current month's debug log beside the test executable; empty when none.
 QString DebugLogText();

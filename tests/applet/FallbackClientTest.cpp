@@ -1,0 +1,217 @@
+// The fallback client against the service counterpart on 127.0.0.12: a service address whose
+// port is not 443 defeats the primary client, which always goes to port 443, so the request
+// goes out through libcurl to the address's own scheme and port.
+#include "ClassApplet.h"
+#include "CurlLibrary.h"
+#include "MessageCases.h"
+#include "TestController.h"
+#include "TestInstallation.h"
+#include "TestService.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString serviceUrl = QStringLiteral("https://127.0.0.12:8443/applet/eid?step=2");
+
+class FallbackClient : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SetInstallationSetting(QStringLiteral("CaBundle"),
+                               PkiFile(QStringLiteral("server-ca.pem")));
+        tls = std::make_unique<TestService>("127.0.0.12", 8443);
+        plain = std::make_unique<TestService>("127.0.0.12", 8080, true);
+    }
+
+    static void TearDownTestSuite()
+    {
+        tls.reset();
+        plain.reset();
+    }
+
+    void SetUp() override
+    {
+        StartFreshDebugLog();
+        ASSERT_NE(Curl(), nullptr);
+        controller.cookie = QStringLiteral("\tsession=xyz \n");
+        applet.Controller = &controller;
+        applet.UserAgent = QStringLiteral("Fallback Agent");
+        tls->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
+    }
+
+    static RecordedRequest LastRequest(const TestService& service)
+    {
+        const std::vector<RecordedRequest> requests = service.Requests();
+        EXPECT_FALSE(requests.empty());
+        return requests.empty() ? RecordedRequest() : requests.back();
+    }
+
+    static inline std::unique_ptr<TestService> tls;
+    static inline std::unique_ptr<TestService> plain;
+    TestController controller;
+    TApplet applet;
+};
+
+TEST_F(FallbackClient, TakesOverWhenThePrimaryClientFails)
+{
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_EQ(LastRequest(*tls).requestLine, "POST /applet/eid?step=2 HTTP/1.1");
+    const QString log = DebugLogText();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("InternetConnect failed: Invalid server name 127.0.0.12:8443 00000003\r\n")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("sslInet Failed, trying Curl\r\n")));
+}
+
+TEST_F(FallbackClient, SendsTheProtocolLinesAsItsOnlyExtraHeaderLines)
+{
+    for (const MessageCase& message : FallbackCapableMessages()) {
+        message.send(applet, serviceUrl);
+        const RecordedRequest request = LastRequest(*tls);
+        const std::vector<std::string> lines = HeaderLines(request);
+        EXPECT_GE(FindRun(lines, message.protocolLines), 0) << message.name;
+        EXPECT_EQ(request.Header("Cookie"), "session=xyz") << message.name;
+        EXPECT_EQ(request.Header("User-Agent"), "Fallback Agent") << message.name;
+        for (const char* fixed : {"Accept-Language", "Accept-Charset", "Keep-Alive"})
+            EXPECT_EQ(request.Header(fixed), std::nullopt) << message.name << " " << fixed;
+        EXPECT_EQ(request.body, message.body) << message.name;
+    }
+}
+
+TEST_F(FallbackClient, FollowsThePlainSchemeAndItsPort)
+{
+    plain->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
+    EXPECT_TRUE(applet.SendIdentityDataMessage(QStringLiteral("http://127.0.0.12:8080/plain"), "i",
+                                               "a", "p", QStringLiteral("3B")));
+    EXPECT_EQ(LastRequest(*plain).requestLine, "POST /plain HTTP/1.1");
+}
+
+TEST_F(FallbackClient, LineBreaksInsideValuesCannotAddHeaderLines)
+{
+    controller.cookie = QStringLiteral("a=1\r\nX-Injected: cookie");
+    applet.UserAgent = QStringLiteral("Agent\r\nX-Injected: agent");
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B\nX-Injected: atr"));
+    const RecordedRequest request = LastRequest(*tls);
+    EXPECT_EQ(request.Header("X-Injected"), std::nullopt);
+    EXPECT_EQ(request.Header("Cookie"), "a=1X-Injected: cookie");
+    EXPECT_EQ(request.Header("User-Agent"), "AgentX-Injected: agent");
+    EXPECT_EQ(request.Header("X_APPLETPROTOCOL_CARDATR"), "3BX-Injected: atr");
+}
+
+TEST_F(FallbackClient, ReplacesOnlyTheFirstColonBlankAndTheFirstOfARepeatedHeaderCounts)
+{
+    tls->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"},
+                           {"X-Note", "a: b: c"},
+                           {"x-appletprotocol-type", "IdentificationRequestMessage"},
+                           {"X-AppletProtocol-RemoveCard", "true"},
+                           {"X-AppletProtocol-IncludeAddress", "True"}},
+                          "\r\n body line 1\nline 2\r\n\r\n"));
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+              QLatin1String("body line 1\r\nline 2"));
+    EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(applet.Headers.contains("X-Note=a: b: c"));
+    EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage"));
+    EXPECT_FALSE(applet.RemoveCard());
+    EXPECT_TRUE(applet.IncludeAddress());
+    EXPECT_FALSE(applet.Headers.contains(QByteArray()));
+}
+
+TEST_F(FallbackClient, AZeroByteDropsOnlyTheRestOfItsChunk)
+{
+    HttpAnswer small = Answer({}, "challenge-text");
+    small.faults.zeroByteAt = 9;
+    tls->SetAnswer(small);
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+              QLatin1String("challenge"));
+
+    // Far longer than one chunk: what follows the chunk with the zero byte still arrives.
+    std::string text;
+    while (text.size() < 200000)
+        text += "0123456789";
+    HttpAnswer large = Answer({}, text);
+    large.faults.zeroByteAt = 10;
+    tls->SetAnswer(large);
+    const QByteArray body =
+        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).toLatin1();
+    ASSERT_GT(body.size(), 10);
+    EXPECT_LT(body.size(), static_cast<qsizetype>(text.size()));
+    EXPECT_TRUE(body.startsWith("0123456789"));
+    const QByteArray tail = body.mid(10);
+    EXPECT_TRUE(QByteArray::fromStdString(text).endsWith(tail));
+}
+
+TEST_F(FallbackClient, AnInterimAnswerMakesTheHeadersAndTheRestBecomesTheBody)
+{
+    HttpAnswer answer = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}, "done");
+    answer.faults.interimContinue = true;
+    tls->SetAnswer(answer);
+    const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    EXPECT_EQ(applet.Headers, QByteArrayList{"HTTP/1.1 100 Continue"});
+    EXPECT_TRUE(body.startsWith(QStringLiteral("HTTP/1.1 200 OK\r\n"))) << body.toStdString();
+    EXPECT_TRUE(body.contains(QStringLiteral("\r\nX-AppletProtocol-Type: FinishedMessage\r\n")));
+    EXPECT_TRUE(body.endsWith(QStringLiteral("\r\n\r\ndone")));
+    EXPECT_EQ(applet.GetMessageType(), QString());
+}
+
+TEST_F(FallbackClient, AHeaderBlockOver10240BytesIsStillRead)
+{
+    HttpAnswer answer = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}});
+    answer.faults.headerBlockSize = 20000;
+    tls->SetAnswer(answer);
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+}
+
+TEST_F(FallbackClient, TheAuthenticationMessageIsNotRetried)
+{
+    applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=AuthenticationRequestMessage"};
+    const QByteArrayList previous = applet.Headers;
+    const std::size_t before = tls->Requests().size();
+    EXPECT_FALSE(applet.SendAuthenticationDataMessage(serviceUrl, "i", "a", "p", "3B", "salt", "is",
+                                                      "as", "ac", "sv", "nr", "rc", "ca", ""));
+    EXPECT_EQ(tls->Requests().size(), before);
+    EXPECT_EQ(applet.Headers, previous);
+}
+
+TEST_F(FallbackClient, ReceivingNothingLeavesNoHeaders)
+{
+    applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=FinishedMessage"};
+    EXPECT_EQ(applet.SendHelloMessage(QStringLiteral("https://127.0.0.12:8444/nobody"), "id",
+                                      QStringLiteral("3B")),
+              QString());
+    EXPECT_TRUE(applet.Headers.isEmpty());
+}
+
+TEST_F(FallbackClient, RedirectionsToOtherProtocolsAreNotFollowed)
+{
+    QFile secret(QStringLiteral("/etc/hostname"));
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    const QByteArray secretText = secret.readAll().trimmed();
+    ASSERT_FALSE(secretText.isEmpty());
+
+    HttpAnswer redirect = Answer({{"Location", "file:///etc/hostname"}}, "moved");
+    redirect.status = 302;
+    tls->SetAnswer(redirect);
+    const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 302 Found");
+    EXPECT_FALSE(body.contains(QString::fromLocal8Bit(secretText))) << body.toStdString();
+
+    redirect.headers = {{"Location", "http://127.0.0.12:8080/moved"}};
+    tls->SetAnswer(redirect);
+    plain->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
+    const std::size_t before = plain->Requests().size();
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    EXPECT_EQ(plain->Requests().size(), before + 1) << "HTTP redirections are followed";
+}
+
+TEST(FallbackLibrary, FoundTheTestCaBundleOnPath)
+{
+    EXPECT_EQ(CurlCaBundlePath(), PkiFile(QStringLiteral("curl-ca-bundle.crt")));
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// The primary client against the service counterpart on 127.0.0.11:443: the request framing
+// of every message, the answer's header rules and body, and a server that is not trusted.
+#include "ClassApplet.h"
+#include "ClassDebug.h"
+#include "MessageCases.h"
+#include "TestController.h"
+#include "TestInstallation.h"
+#include "TestService.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QString serviceUrl = QStringLiteral("https://127.0.0.11/applet/eid?step=1");
+
+class PrimaryClient : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SetInstallationSetting(QStringLiteral("CaBundle"),
+                               PkiFile(QStringLiteral("server-ca.pem")));
+        service = std::make_unique<TestService>("127.0.0.11", 443);
+    }
+
+    static void TearDownTestSuite() { service.reset(); }
+
+    void SetUp() override
+    {
+        StartFreshDebugLog();
+        controller.cookie = QStringLiteral(" \tsession=abc; lang=fr \r\n");
+        applet.Controller = &controller;
+        applet.UserAgent = QStringLiteral("Mozilla/5.0 (Test) Quillarine");
+        service->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
+    }
+
+    RecordedRequest LastRequest() const
+    {
+        const std::vector<RecordedRequest> requests = service->Requests();
+        EXPECT_FALSE(requests.empty());
+        return requests.empty() ? RecordedRequest() : requests.back();
+    }
+
+    static inline std::unique_ptr<TestService> service;
+    TestController controller;
+    TApplet applet;
+};
+
+std::vector<std::string> FixedLines(const std::string& cookie)
+{
+    return {
+        "Host: 127.0.0.11",
+        "User-Agent: Mozilla/5.0 (Test) Quillarine",
+        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
+        "Accept-Language: fr,fr-fr;q=0.5",
+        "Accept-Charset: ISO-8859-1,utf-8;q=0.7,*;q=0.7",
+        "Keep-Alive: 300",
+        "Connection: keep-alive",
+        "Cookie: " + cookie,
+    };
+}
+
+// After the client's own lines come only the lines Qt adds to frame the request.
+void ExpectOnlyFraming(const RecordedRequest& request, std::size_t from)
+{
+    for (std::size_t i = from; i < request.headers.size(); ++i) {
+        const std::string& name = request.headers[i].name;
+        EXPECT_TRUE(name == "Content-Type" || name == "Content-Length" || name == "Accept-Encoding")
+            << request.headers[i].line;
+    }
+}
+
+TEST_F(PrimaryClient, SendsEachMessageWithTheExactHeaderBlockAndBody)
+{
+    for (const MessageCase& message : AllMessages()) {
+        message.send(applet, serviceUrl);
+        const RecordedRequest request = LastRequest();
+        EXPECT_EQ(request.requestLine, "POST /applet/eid?step=1 HTTP/1.1") << message.name;
+        std::vector<std::string> expected = FixedLines("session=abc; lang=fr");
+        expected.insert(expected.end(), message.protocolLines.begin(), message.protocolLines.end());
+        const std::vector<std::string> lines = HeaderLines(request);
+        ASSERT_GE(lines.size(), expected.size()) << message.name;
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()),
+                  expected)
+            << message.name;
+        ExpectOnlyFraming(request, expected.size());
+        EXPECT_EQ(request.Header("Content-Length"), std::to_string(message.body.size()));
+        EXPECT_EQ(request.body, message.body) << message.name;
+    }
+    EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
+}
+
+TEST_F(PrimaryClient, KeepsTheCookieLineWhenEmptyAndTheUserAgentLineInPlace)
+{
+    controller.cookie = QStringLiteral(" \r\n");
+    applet.UserAgent.clear();
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    const RecordedRequest request = LastRequest();
+    ASSERT_GE(request.headers.size(), 8u);
+    EXPECT_EQ(request.headers[1].name, "User-Agent");
+    EXPECT_EQ(request.headers[1].value, "");
+    EXPECT_EQ(request.headers[7].line, "Cookie: ");
+    EXPECT_EQ(request.headers[8].line, "X_APPLETPROTOCOL_TYPE: HelloMessage");
+}
+
+TEST_F(PrimaryClient, LineBreaksInsideValuesCannotAddHeaderLines)
+{
+    controller.cookie = QStringLiteral("a=1\r\nX-Injected: cookie");
+    applet.UserAgent = QStringLiteral("Agent\nX-Injected: agent\r");
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B\r\nX-Injected: atr"));
+    const RecordedRequest request = LastRequest();
+    EXPECT_EQ(request.Header("X-Injected"), std::nullopt);
+    EXPECT_EQ(request.Header("Cookie"), "a=1X-Injected: cookie");
+    EXPECT_EQ(request.Header("User-Agent"), "AgentX-Injected: agent");
+    EXPECT_EQ(request.Header("X_APPLETPROTOCOL_CARDATR"), "3BX-Injected: atr");
+}
+
+TEST_F(PrimaryClient, AnAddressWithThePlainSchemeStillGoesOverTlsToPort443)
+{
+    const std::size_t before = service->Requests().size();
+    EXPECT_TRUE(applet.SendIdentityDataMessage(QStringLiteral("http://127.0.0.11/plain"), "i", "a",
+                                               "p", QStringLiteral("3B")));
+    ASSERT_EQ(service->Requests().size(), before + 1);
+    EXPECT_EQ(LastRequest().requestLine, "POST /plain HTTP/1.1");
+}
+
+TEST_F(PrimaryClient, AnAddressWithoutPathPostsToTheRoot)
+{
+    applet.SendHelloMessage(QStringLiteral("https://127.0.0.11"), "id", QStringLiteral("3B"));
+    EXPECT_EQ(LastRequest().requestLine, "POST / HTTP/1.1");
+}
+
+TEST_F(PrimaryClient, ReplacesEveryColonBlankAndTheFirstOfARepeatedHeaderCounts)
+{
+    service->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"},
+                               {"X-Note", "a: b: c"},
+                               {"x-appletprotocol-type", "IdentificationRequestMessage"},
+                               {"X-AppletProtocol-IncludePhoto", "True"},
+                               {"X-AppletProtocol-IncludePhoto", "False"}}));
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_EQ(applet.StatusCode, 200);
+    ASSERT_FALSE(applet.Headers.isEmpty());
+    EXPECT_EQ(applet.Headers.first(), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(applet.Headers.contains("X-Note=a=b=c"));
+    EXPECT_TRUE(applet.Headers.contains("Content-Length=0"));
+    EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage"));
+    EXPECT_TRUE(applet.IncludePhoto());
+    EXPECT_TRUE(applet.GetResponseHeaders().startsWith(QStringLiteral("HTTP/1.1 200 OK\r\n")));
+}
+
+TEST_F(PrimaryClient, DataMessagesSucceedOnlyOnAnExactFinishedMessage)
+{
+    const std::pair<const char*, bool> types[] = {{"FinishedMessage", true},
+                                                  {"finishedMessage", false},
+                                                  {"FinishedMessages", false},
+                                                  {"IdentificationRequestMessage", false}};
+    for (const auto& [type, finished] : types) {
+        service->SetAnswer(Answer({{"x-APPLETPROTOCOL-type", type}}));
+        EXPECT_EQ(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")),
+                  finished)
+            << type;
+    }
+}
+
+TEST_F(PrimaryClient, FlagsCountOnlyWhenExactlyTrue)
+{
+    service->SetAnswer(Answer({{"X-AppletProtocol-Type", "AuthenticationRequestMessage"},
+                               {"X-AppletProtocol-IncludeAddress", "True"},
+                               {"X-AppletProtocol-IncludeIdentity", "true"},
+                               {"x-appletprotocol-includephoto", "True"},
+                               {"X-AppletProtocol-IncludeIntegrityData", "TRUE"},
+                               {"X-AppletProtocol-RemoveCard", "True"}},
+                              "challenge"));
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+              QLatin1String("challenge"));
+    EXPECT_TRUE(applet.IsAuthenticationRequest());
+    EXPECT_TRUE(applet.IncludeAddress());
+    EXPECT_FALSE(applet.IncludeIdentity());
+    EXPECT_TRUE(applet.IncludePhoto());
+    EXPECT_FALSE(applet.IncludeIntegrityData());
+    EXPECT_TRUE(applet.RemoveCard());
+}
+
+TEST_F(PrimaryClient, AnAnswerOfAnyStatusIsDelivered)
+{
+    HttpAnswer answer = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}, "not here");
+    answer.status = 404;
+    service->SetAnswer(answer);
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_EQ(applet.StatusCode, 404);
+    EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 404 Not Found");
+    EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
+}
+
+TEST_F(PrimaryClient, TheBodyEndsAtItsFirstZeroByte)
+{
+    HttpAnswer answer = Answer({}, "challenge-text\r\n");
+    answer.faults.zeroByteAt = 9;
+    service->SetAnswer(answer);
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+              QLatin1String("challenge"));
+    service->SetAnswer(Answer({}, " body\r\nas sent\n"));
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+              QLatin1String(" body\r\nas sent\n"));
+}
+
+TEST_F(PrimaryClient, AHeaderBlockOver10240BytesLeavesThePreviousHeaders)
+{
+    service->SetAnswer(Answer({{"X-AppletProtocol-Type", "IdentificationRequestMessage"}}));
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    const QByteArrayList previous = applet.Headers;
+
+    HttpAnswer large = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}, "body");
+    large.status = 202;
+    large.faults.headerBlockSize = 10241;
+    service->SetAnswer(large);
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+              QLatin1String("body"));
+    EXPECT_EQ(applet.StatusCode, 202);
+    EXPECT_EQ(applet.Headers, previous);
+
+    large.faults.headerBlockSize = 10240;
+    service->SetAnswer(large);
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 202 Accepted");
+    EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
+}
+
+// A server whose certificate no CA of the client vouches for: made afresh, self-signed.
+class UntrustedServer : public PrimaryClient
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PrimaryClient::SetUpTestSuite();
+        folder = std::make_unique<QTemporaryDir>();
+        const QString key = folder->filePath(QStringLiteral("key.pem"));
+        const QString certificate = folder->filePath(QStringLiteral("certificate.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate,
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.16"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.16")});
+        ASSERT_TRUE(openssl.waitForFinished(60000));
+        ASSERT_EQ(openssl.exitCode(), 0);
+        untrusted = std::make_unique<TestService>("127.0.0.16", 443, false,
+                                                  certificate.toStdString(), key.toStdString());
+    }
+
+    static void TearDownTestSuite()
+    {
+        untrusted.reset();
+        folder.reset();
+        PrimaryClient::TearDownTestSuite();
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> folder;
+    static inline std::unique_ptr<TestService> untrusted;
+};
+
+TEST_F(UntrustedServer, GetsNoCardDataFromEitherClient)
+{
+    applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=IdentificationRequestMessage"};
+    const QString url = QStringLiteral("https://127.0.0.16/applet");
+    EXPECT_EQ(applet.SendHelloMessage(url, "identity", QStringLiteral("3B")), QString());
+    EXPECT_TRUE(applet.Headers.isEmpty()) << "the fallback ran and received nothing";
+    EXPECT_FALSE(applet.SendIdentityDataMessage(url, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_FALSE(applet.SendAuthenticationDataMessage(url, "i", "a", "p", "3B", "s", "", "", "", "",
+                                                      "", "", "", ""));
+    EXPECT_TRUE(untrusted->Requests().empty());
+    const QString log = DebugLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("HTTPSendRequest failed: SSL handshake failed")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("sslInet Failed, trying Curl")));
+}
+
+} // namespace
