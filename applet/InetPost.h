@@ -14,8 +14,8 @@ class AppletController;
 //
 // The header block goes out in this order: Host, User-Agent, the fixed Accept,
 // Accept-Language, Accept-Charset, Keep-Alive and Connection lines, Cookie (also when empty),
-// then extraHeaders ("Name: value" each). CR, LF and zero bytes inside the values are
-// dropped. Qt adds the framing lines after them.
+// then extraHeaders ("Name: value" each) and Content-Type; Qt adds its own Content-Length and
+// Accept-Encoding after them. CR, LF and zero bytes inside the values are dropped.
 //
 // The proxy is the system's, unless the controller has a proxy login: then it is the
 // installation's ProxyHost on port 80 with the controller's login and password.
