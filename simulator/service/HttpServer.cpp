@@ -74,10 +74,6 @@ asio::awaitable<void> Answer(Stream& stream, const HttpAnswer& answer, bool keep
     co_await asio::async_write(stream, asio::buffer(bytes), asio::use_awaitable);
 }
 
-} // namespace
-
-namespace {
-
 class Connection
 {
 public:
@@ -151,8 +147,13 @@ asio::awaitable<void> AcceptLoop(tcp::acceptor& acceptor, asio::ssl::context& tl
 {
     const auto ignoreEnd = [](std::exception_ptr) {};
     for (;;) {
-        tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
-        socket.set_option(tcp::no_delay(true));
+        // A connection that fails while it is accepted takes nothing else down with it.
+        boost::system::error_code error;
+        tcp::socket socket =
+            co_await acceptor.async_accept(asio::redirect_error(asio::use_awaitable, error));
+        if (error)
+            continue;
+        socket.set_option(tcp::no_delay(true), error);
         const auto executor = socket.get_executor();
         if (plain)
             asio::co_spawn(executor, ServeConnection(std::move(socket), log, handler), ignoreEnd);
@@ -172,6 +173,7 @@ struct HttpServer::Running
     asio::ssl::context tls{asio::ssl::context::tls_server};
     asio::io_context io;
     tcp::acceptor acceptor{io};
+    unsigned short port = 0;
     std::thread thread;
 };
 
@@ -200,6 +202,7 @@ void HttpServer::Start()
     running->acceptor.set_option(tcp::acceptor::reuse_address(true));
     running->acceptor.bind(endpoint);
     running->acceptor.listen();
+    running->port = running->acceptor.local_endpoint().port();
 
     asio::co_spawn(running->io,
                    AcceptLoop(running->acceptor, running->tls, settings_.plain, log_, handler_),
@@ -220,5 +223,5 @@ void HttpServer::Stop()
 
 unsigned short HttpServer::Port() const
 {
-    return running_ ? running_->acceptor.local_endpoint().port() : settings_.port;
+    return running_ ? running_->port : settings_.port;
 }

@@ -159,15 +159,27 @@ ServiceOptions ParseServiceOptions(std::span<const std::string_view> arguments)
 
 std::string ServiceOptionsHelp()
 {
+    constexpr std::size_t indent = 28;
+    constexpr std::size_t width = 100;
     std::string help = "Usage: quillarine-demo-service [OPTION]...\n"
                        "Plays the Quillarine service's side of the applet protocol over HTTPS "
                        "until interrupted.\n\n";
     for (const Option& option : Options()) {
-        std::string left = "  " + std::string(option.name);
+        std::string line = "  " + std::string(option.name);
         if (!option.argument.empty())
-            left += " " + std::string(option.argument);
-        left.resize(std::max<std::size_t>(left.size() + 2, 28), ' ');
-        help += left + std::string(option.help) + "\n";
+            line += " " + std::string(option.argument);
+        line.resize(std::max(line.size() + 2, indent), ' ');
+        std::string_view text = option.help;
+        while (!text.empty()) {
+            std::size_t take = text.size();
+            if (line.size() + take > width) {
+                const std::size_t blank = text.rfind(' ', width - line.size());
+                take = blank == std::string_view::npos ? text.size() : blank;
+            }
+            help += line + std::string(text.substr(0, take)) + "\n";
+            text.remove_prefix(std::min(text.size(), take + 1));
+            line.assign(indent, ' ');
+        }
     }
     help += "  -h, --help                display this help and exit\n";
     return help;
