@@ -1,0 +1,8 @@
+#include "CardModel.h"
+
+CardReply CardReply::Pulled()
+{
+    CardReply reply;
+    reply.pulled = true;
+    return reply;
+}
