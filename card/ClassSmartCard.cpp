@@ -19,7 +19,7 @@ namespace {
 constexpr DWORD FileReceiveLength = 301;
 constexpr DWORD PaymentReceiveLength = 256;
 
-// The offset advances by the first Le whatever came back; the next file read starts there.
+// The offset advances by 255 whatever came back: only a file's last read is shorter.
 constexpr int ReadStep = 255;
 // READ BINARY carries the offset in P1-P2 with the top bit clear; a set bit would name a
 // short file instead.
