@@ -1,5 +1,5 @@
 # quillarine_add_test(NAME <name> LABEL <label> SOURCES <files...> LIBS <targets...>
-#                     [FIXTURES <fixtures...>] [RESOURCE_LOCK <locks...>] [TIMEOUT <seconds>])
+#                     [FIXTURES <fixtures...>] [RESOURCE_LOCK <locks...>] [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>])
 # Builds one GoogleTest executable and registers it as one CTest test, so a subsystem's
 # tests run with `ctest -L <label>`.
 function(quillarine_add_test)
