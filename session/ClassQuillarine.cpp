@@ -1,13 +1,20 @@
 #include "ClassQuillarine.h"
 
 #include "ClassDebug.h"
+#include "ClassSmartCardThread.h"
 #include "ExecutablePaths.h"
 #include "ProfileFile.h"
+#include "SessionWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace {
+
+constexpr unsigned long PassMs = 100;
+constexpr int BoundedPasses = 100;
 
 QString ReadOption(const char* key)
 {
@@ -20,6 +27,128 @@ QString ReadOption(const char* key)
 TQuillarine::TQuillarine()
 {
     DebugLog(QStringLiteral("Starting 20140203"));
+}
+
+TQuillarine::~TQuillarine()
+{
+    m_mainWindow = nullptr;
+    {
+        QMutexLocker locker(&m_workerLock);
+        if (m_currentWorker)
+            m_currentWorker->requestInterruption();
+    }
+    PassUntil([this] { return LiveWorkers() == 0; }, std::nullopt);
+}
+
+void TQuillarine::ReadEid(const QString& pageAddress, const QString& postProcessAddress,
+                          const QString& serviceAddress, const QString& statusFunction,
+                          const QString& navigatorText, const QString& debugText,
+                          const QString& cookie)
+{
+    DebugLog(QStringLiteral("Read eId  ") + pageAddress + QLatin1Char(' ') + serviceAddress +
+             QLatin1Char(' ') + QString::number(reinterpret_cast<quintptr>(this)));
+    bool previous = false;
+    {
+        QMutexLocker locker(&m_workerLock);
+        if (m_currentWorker) {
+            previous = true;
+            DebugLog(QStringLiteral("Cleaning previous read"));
+            m_currentWorker->requestInterruption();
+        }
+    }
+    // An old worker that outlives the wait ends beside the new one, no longer current.
+    if (previous)
+        WaitForThread(true);
+    SetCookie(cookie);
+
+    auto* worker =
+        new TSmartCardThread(*this, ReadingRequest{.pageAddress = pageAddress,
+                                                   .postProcessAddress = postProcessAddress,
+                                                   .serviceAddress = serviceAddress,
+                                                   .statusFunction = statusFunction,
+                                                   .navigatorText = navigatorText,
+                                                   .debugText = debugText});
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    {
+        QMutexLocker locker(&m_workerLock);
+        m_currentWorker = worker;
+        ++m_liveWorkers;
+    }
+    worker->start();
+}
+
+void TQuillarine::CancelReading()
+{
+    DebugLog(QStringLiteral("Cancel Reading"));
+    QMutexLocker locker(&m_workerLock);
+    if (m_currentWorker)
+        m_currentWorker->requestInterruption();
+}
+
+void TQuillarine::WaitForThread(bool bounded)
+{
+    PassUntil([this] { return !IsReading(); },
+              bounded ? std::optional<int>(BoundedPasses) : std::nullopt);
+}
+
+void TQuillarine::CleanThread(TSmartCardThread* worker)
+{
+    QMutexLocker locker(&m_workerLock);
+    --m_liveWorkers;
+    if (worker != m_currentWorker) {
+        DebugLog(QStringLiteral("Cleaning unknown thread"));
+        return;
+    }
+    DebugLog(QStringLiteral("Cleaning thread"));
+    m_currentWorker = nullptr;
+}
+
+bool TQuillarine::IsReading() const
+{
+    QMutexLocker locker(&m_workerLock);
+    return m_currentWorker != nullptr;
+}
+
+int TQuillarine::LiveWorkers() const
+{
+    QMutexLocker locker(&m_workerLock);
+    return m_liveWorkers;
+}
+
+void TQuillarine::PassUntil(const std::function<bool()>& done, std::optional<int> passes)
+{
+    for (int pass = 0; !done() && (!passes || pass < *passes); ++pass) {
+        QThread::msleep(PassMs);
+        QCoreApplication::processEvents();
+    }
+}
+
+void TQuillarine::ExecuteScript(const QString& script)
+{
+    if (m_mainWindow)
+        m_mainWindow->ExecuteScript(script);
+}
+
+void TQuillarine::ShowStatus(const QString& text)
+{
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->SetStatusText(text);
+    DebugLog(QStringLiteral("Status = ") + text);
+}
+
+void TQuillarine::NavigateTo(const QString& address)
+{
+    if (!m_mainWindow)
+        return;
+    DebugLog(QStringLiteral("navigate to ") + address);
+    m_mainWindow->LoadUrl(address);
+}
+
+void TQuillarine::BringToFront()
+{
+    if (m_mainWindow)
+        m_mainWindow->BringToFront();
 }
 
 QString TQuillarine::GetCookie() const

@@ -1,0 +1,185 @@
+#include "ClassSmartCardThread.h"
+
+#include "CardTable.h"
+#include "ClassApplet.h"
+#include "ClassQuillarine.h"
+#include "ClassSmartCard.h"
+#include "EidFlow.h"
+#include "ExtendedIdentityFlow.h"
+#include "IdleTime.h"
+#include "PaymentCardFlow.h"
+
+#include <QBuffer>
+#include <QMetaObject>
+
+namespace {
+
+// Beyond this the machine counts as left alone, and the reader is not polled.
+constexpr quint32 MaxIdleSeconds = 300;
+constexpr unsigned long CardPollPauseMs = 500;
+constexpr unsigned long RemovalPollPauseMs = 50;
+
+bool RunFlow(CardFlow kind, FlowContext& flow)
+{
+    switch (kind) {
+    case CardFlow::Eid:
+        return RunEidFlow(flow);
+    case CardFlow::ExtendedIdentity:
+        return RunExtendedIdentityFlow(flow);
+    case CardFlow::Payment:
+        return RunPaymentCardFlow(flow);
+    }
+    return true;
+}
+
+} // namespace
+
+TSmartCardThread::TSmartCardThread(TQuillarine& controller, ReadingRequest request)
+    : m_controller(controller)
+    , m_request(std::move(request))
+{}
+
+void TSmartCardThread::run()
+{
+    Execute();
+}
+
+void TSmartCardThread::Execute()
+{
+    while (!isInterruptionRequested()) {
+        try {
+            if (!RunCycle())
+                break;
+        } catch (...) {
+            // A cycle that failed ends quietly; the next one starts afresh.
+        }
+    }
+    m_controller.CleanThread(this);
+}
+
+// False when the worker is to end. The streams go before the card and the applet.
+bool TSmartCardThread::RunCycle()
+{
+    TSmartCard card(*this);
+    TApplet applet;
+    applet.Controller = &m_controller;
+    applet.UserAgent = m_request.navigatorText;
+
+    const QString reader = card.FindReader();
+    if (reader.isEmpty()) {
+        ShowProgress(QStringLiteral("Unable to find any reader!"));
+        SendStatus(QStringLiteral("TERMINAL_LIST_ERROR"));
+        return true;
+    }
+    m_request.serviceAddress = ComposeUrl(m_request.pageAddress, m_request.serviceAddress);
+    ShowProgress(QStringLiteral("Waiting for card in: ") + reader);
+    SendStatus(QStringLiteral("WAIT_INSERT_CARD"));
+
+    QBuffer identity;
+    QBuffer address;
+    QBuffer photo;
+    for (QBuffer* stream : {&identity, &address, &photo})
+        stream->open(QIODevice::ReadWrite);
+
+    const QString atr = WaitForCard(card, reader);
+    ShowProgress(QStringLiteral("Stopped waiting in: ") + reader);
+    if (isInterruptionRequested())
+        return false;
+    ShowProgress(QStringLiteral("Analyzing Card in: ") + reader);
+
+    const std::optional<CardFlow> kind = FlowForAtr(atr);
+    if (!kind) {
+        RejectCard(card, atr);
+        return true;
+    }
+    FlowContext flow{*this, card, applet, atr, identity, address, photo, m_helloAnswer};
+    return RunFlow(*kind, flow);
+}
+
+// The card's ATR text, or empty text when a stop was requested first.
+QString TSmartCardThread::WaitForCard(TSmartCard& card, const QString& reader)
+{
+    QString atr;
+    while (!isInterruptionRequested() && atr.isEmpty()) {
+        if (IdleSeconds() > MaxIdleSeconds) {
+            ShowProgress(QStringLiteral("Machine is sleeping, Quillarine too"));
+        } else {
+            ShowProgress(QStringLiteral("Waiting for card in: ") + reader);
+            atr = card.WaitCard();
+        }
+        if (atr.isEmpty())
+            msleep(CardPollPauseMs);
+    }
+    return atr;
+}
+
+void TSmartCardThread::SendStatus(const QString& code)
+{
+    const QString script = m_request.statusFunction + QStringLiteral("(\"status\", \"") + code +
+                           QStringLiteral("\");");
+    RunOnUiThread([this, &script] {
+        if (!isInterruptionRequested())
+            m_controller.ExecuteScript(script);
+    });
+}
+
+void TSmartCardThread::ShowProgress(const QString& text)
+{
+    if (isInterruptionRequested())
+        return;
+    RunOnUiThread([this, &text] { m_controller.ShowStatus(text); });
+}
+
+void TSmartCardThread::WaitCardRemoved(TSmartCard& card)
+{
+    while (!isInterruptionRequested() && card.WaitRemoveCard())
+        msleep(RemovalPollPauseMs);
+}
+
+void TSmartCardThread::OpenTransaction()
+{
+    RunOnUiThread([this] {
+        if (!isInterruptionRequested())
+            m_controller.NavigateTo(
+                ComposeUrl(m_request.pageAddress, m_request.postProcessAddress));
+    });
+}
+
+void TSmartCardThread::RejectCard(TSmartCard& card, const QString& atr)
+{
+    SendStatus(QStringLiteral("INVALID_CARD"));
+    ShowProgress(QStringLiteral("Invalid card (ATR: ") + atr + QStringLiteral(")"));
+    WaitCardRemoved(card);
+}
+
+// The one way from the worker to the UI thread. The UI thread runs the call between its
+// events, in WaitForThread's passes too, so it never waits for a worker that waits for it.
+void TSmartCardThread::RunOnUiThread(const std::function<void()>& call)
+{
+    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+}
+
+void TSmartCardThread::BringWindowToFront()
+{
+    m_controller.BringToFront();
+}
+
+QString ComposeUrl(const QString& pageAddress, const QString& address)
+{
+    if (address.contains(QStringLiteral("://")))
+        return address;
+    constexpr qsizetype Kept = 10;
+    const bool fromHost = address.startsWith(QLatin1Char('/'));
+    const QString rest = pageAddress.mid(Kept);
+    const qsizetype slash =
+        fromHost ? rest.indexOf(QLatin1Char('/')) : rest.lastIndexOf(QLatin1Char('/'));
+    QString result = pageAddress.left(Kept) + (slash >= 0 ? rest.left(slash) : rest);
+    if (!fromHost)
+        result += QLatin1Char('/');
+    return result + address;
+}
+
+quint32 IdleSeconds()
+{
+    return IdleTime::IdleMilliseconds() / 1000;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ClassSmartCardOwner.h"
+
+#include <QString>
+#include <QThread>
+
+#include <functional>
+
+class QBuffer;
+class TApplet;
+class TQuillarine;
+class TSmartCard;
+class TSmartCardThread;
+
+// What the page's readEID call asked for, as the controller hands it to its worker.
+struct ReadingRequest
+{
+    // The browser's main-frame address at the call: the base of relative addresses.
+    QString pageAddress;
+    QString postProcessAddress;
+    QString serviceAddress;
+    // The page's function that receives the status codes.
+    QString statusFunction;
+    // Sent as the user agent of the applet's requests.
+    QString navigatorText;
+    // Kept as the page gave it; nothing reads it.
+    QString debugText;
+};
+
+// What a card flow works on: the worker, the cycle's card, applet and byte streams, and the
+// card's ATR text.
+struct FlowContext
+{
+    TSmartCardThread& worker;
+    TSmartCard& card;
+    TApplet& applet;
+    const QString atr;
+    QBuffer& identity;
+    QBuffer& address;
+    QBuffer& photo;
+    // The body of the service's answer to the hello; it outlives the card.
+    QString& helloAnswer;
+};
+
+// The card worker of one reading: finds a reader, tells the page it waits for a card, waits
+// for one, runs the flow that the card's ATR picks, and starts over, until it is asked to stop
+// (requestInterruption) or a flow ends it. It never touches the window: every effect on the
+// page, the status bar or the browser is handed to the UI thread, where the controller lives,
+// and the worker waits until it has run there. It frees itself once its body has returned.
+class TSmartCardThread : public QThread, public TSmartCardOwner
+{
+public:
+    // To be created on the UI thread: the hand-overs run in the thread the object lives in.
+    TSmartCardThread(TQuillarine& controller, ReadingRequest request);
+
+    // The absolute service address, once a cycle has found a reader.
+    const QString& ServiceAddress() const { return m_request.serviceAddress; }
+
+    // Has the page's status function called with the code. Dropped once a stop is requested,
+    // even when the request comes while the call waits for the UI thread.
+    void SendStatus(const QString& code);
+    // Puts the text in the status bar and the log; nothing once a stop is requested.
+    void ShowProgress(const QString& text);
+    // Returns once the card has left the reader, or a stop is requested.
+    void WaitCardRemoved(TSmartCard& card);
+    // Has the browser load the post-process address, unless a stop is requested.
+    void OpenTransaction();
+    // A card the client cannot take: tells the page and waits until the card is taken out.
+    void RejectCard(TSmartCard& card, const QString& atr);
+
+    void RunOnUiThread(const std::function<void()>& call) override;
+    void BringWindowToFront() override;
+
+protected:
+    void run() override;
+
+private:
+    void Execute();
+    bool RunCycle();
+    QString WaitForCard(TSmartCard& card, const QString& reader);
+
+    TQuillarine& m_controller;
+    ReadingRequest m_request;
+    QString m_helloAnswer;
+};
+
+// Resolves an address against the page address: one that holds "://" stays as it is; one
+// that starts with "/" keeps the page's scheme and host; any other replaces the last part of
+// the page's path. Only what follows the page address's first ten characters is searched, so
+// that the slashes of its scheme are never taken for the host's end.
+QString ComposeUrl(const QString& pageAddress, const QString& address);
+
+// Seconds since the last keyboard or mouse input.
+quint32 IdleSeconds();
