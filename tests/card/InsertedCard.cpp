@@ -10,6 +10,10 @@ InsertedCard::InsertedCard(std::unique_ptr<CardModel> model, int slot)
     : m_card(std::move(model))
     , m_slot(slot)
 {
+    // Until the daemon has seen the previous card of this reader leave, it reports that
+    // card as present, and a connection made then breaks.
+    if (!WaitForCardAbsent(VpcdSlot::ReaderName(slot)))
+        throw std::runtime_error("the daemon still sees a card in the reader");
     m_card.Insert(slot);
     if (!WaitForCardPresent(VpcdSlot::ReaderName(slot)))
         throw std::runtime_error("the daemon did not see the virtual card arrive");

@@ -66,6 +66,8 @@ class VirtualCardReaderTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(WaitForCardAbsent(Reader)); }
+    // The next test program may use this reader at once: leave it empty.
+    void TearDown() override { EXPECT_TRUE(WaitForCardAbsent(Reader)); }
 
     static void Insert(VirtualCard& card)
     {
