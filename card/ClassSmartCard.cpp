@@ -7,10 +7,15 @@
 #include "ReaderNoticeTime.h"
 #include "ReaderStatus.h"
 #include "SystemMessage.h"
+#include "TrimControls.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -102,6 +107,101 @@ bool KeptRecord(const CardAnswer& answer)
     return answer.Succeeded() && answer.response.size() > 2 &&
            static_cast<quint8>(answer.response[0]) == 0x70 &&
            static_cast<quint8>(answer.response[1]) == 0x7C;
+}
+
+// The PIN digits that a VERIFY command is given. The block has room for 14; a PIN of more
+// than 12 digits is not one the cards in use know.
+constexpr int ShortestPin = 4;
+constexpr int LongestPin = 12;
+
+bool AcceptablePin(const QString& pin)
+{
+    if (pin.size() < ShortestPin || pin.size() > LongestPin)
+        return false;
+    return std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+constexpr DWORD VerifyReceiveLength = 256;
+
+// VERIFY of PIN 01, then its 8-byte block: 0x20 plus the digit count, the digits packed two
+// a byte, high nibble first, and every nibble after the last digit F. The PIN must be
+// acceptable, which keeps the digits inside the 13 bytes.
+void FillVerifyCommand(QByteArray& command, const QString& pin)
+{
+    constexpr qsizetype CommandLength = 13;
+    constexpr qsizetype FirstDigits = 6;
+    command.fill(char(0xFF), CommandLength);
+    const char header[] = {0x00, 0x20, 0x00, 0x01, 0x08};
+    std::copy(std::begin(header), std::end(header), command.begin());
+    command[FirstDigits - 1] = static_cast<char>(0x20 + pin.size());
+    for (qsizetype index = 0; index < pin.size(); ++index) {
+        const int digit = pin[index].unicode() - u'0';
+        char& pair = command[FirstDigits + index / 2];
+        pair = static_cast<char>(index % 2 == 0 ? (digit << 4) | 0x0F
+                                                : (static_cast<quint8>(pair) & 0xF0) | digit);
+    }
+}
+
+// Zeros over the bytes on the way out, whatever happened on the way.
+class WipeOnExit
+{
+public:
+    explicit WipeOnExit(QByteArray& bytes)
+        : m_bytes(bytes)
+    {}
+    ~WipeOnExit() { std::fill(m_bytes.begin(), m_bytes.end(), '\0'); }
+    WipeOnExit(const WipeOnExit&) = delete;
+    WipeOnExit& operator=(const WipeOnExit&) = delete;
+
+private:
+    QByteArray& m_bytes;
+};
+
+class CardDisconnect
+{
+public:
+    explicit CardDisconnect(SCARDHANDLE card)
+        : m_card(card)
+    {}
+    ~CardDisconnect() { SCardDisconnect(m_card, SCARD_LEAVE_CARD); }
+    CardDisconnect(const CardDisconnect&) = delete;
+    CardDisconnect& operator=(const CardDisconnect&) = delete;
+
+private:
+    SCARDHANDLE m_card;
+};
+
+constexpr qsizetype SaltLength = 20;
+
+QByteArray NewSalt()
+{
+    QByteArray salt(SaltLength, Qt::Uninitialized);
+    for (char& letter : salt)
+        letter = static_cast<char>('a' + QRandomGenerator::system()->bounded(26));
+    return salt;
+}
+
+const QByteArray Declaration =
+    QByteArrayLiteral("Declaration of authentication intension.\n"
+                      "The following data should be interpreted as an authentication challenge.\n");
+
+// The DigestInfo of a SHA-1 digest, with the algorithm identifier written without
+// parameters, as the card's signature command takes it.
+const QByteArray Sha1DigestInfoPrefix = QByteArray::fromHex("301F300706052B0E03021A0414");
+
+// Algorithm 01 with private key 82, the authentication key.
+const QByteArray SecurityEnvironmentCommand = QByteArray::fromHex("002241B6050480018482");
+const QByteArray ComputeSignatureHeader = QByteArray::fromHex("002A9E9A21");
+const QByteArray GetResponseCommand = QByteArray::fromHex("00C0000080");
+constexpr DWORD SignatureReceiveLength = 130;
+
+QByteArray ComputeSignatureCommand(const QByteArray& salt, const QByteArray& challenge)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(salt);
+    hash.addData(Declaration);
+    hash.addData(challenge);
+    return ComputeSignatureHeader + Sha1DigestInfoPrefix + hash.result();
 }
 
 } // namespace
@@ -278,10 +378,11 @@ void TSmartCard::ReportContextFailure(const QString& tag, LONG code)
 }
 
 // The frame of the operations that work on a present card: with the reader chosen, the
-// action runs when a card is there at once; otherwise, or when it failed, the reader gets
-// up to a second to change, and the action runs on a card that is there then. Releases
-// the context on the way out.
-bool TSmartCard::WithPresentCard(const std::function<bool(const QString& reader)>& action)
+// action runs when a card is there at once; otherwise, or when it failed, a second look
+// gives the reader up to a second to change, and the action runs on a card that is there
+// then. Releases the context on the way out.
+bool TSmartCard::WithPresentCard(const std::function<bool(const QString& reader)>& action,
+                                 PresenceLook look)
 {
     const ContextRelease release(m_context);
     try {
@@ -289,6 +390,8 @@ bool TSmartCard::WithPresentCard(const std::function<bool(const QString& reader)
         std::optional<ReaderStatus> status = QueryReader(m_context, reader, SCARD_STATE_UNAWARE, 0);
         if (!status)
             return false;
+        if (look == PresenceLook::Once)
+            return status->Present() && action(reader);
         if (status->Present() && action(reader))
             return true;
         status = QueryReader(m_context, reader, status->eventState, PresenceWaitMs);
@@ -421,4 +524,67 @@ bool TSmartCard::TryPaymentApplication(const QByteArray& select, SCARDHANDLE car
         }
     }
     return kept;
+}
+
+bool TSmartCard::WithCardOnce(const std::function<bool(const QString& reader)>& action)
+{
+    const LONG established = RenewContext();
+    if (established != SCARD_S_SUCCESS) {
+        ReportContextFailure({}, established);
+        return false;
+    }
+    return WithPresentCard(action, PresenceLook::Once);
+}
+
+bool TSmartCard::VerifyPin(const QString& pin)
+{
+    if (!AcceptablePin(pin))
+        return false;
+    return WithCardOnce([&](const QString& reader) { return VerifyConnected(pin, reader); });
+}
+
+// The status word of a refusal tells how many tries are left; it stays unread, as the PIN
+// stays unlogged.
+bool TSmartCard::VerifyConnected(const QString& pin, const QString& reader)
+{
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    if (!ConnectCard(m_context, reader, card, protocol))
+        return false;
+    const CardDisconnect disconnect(card);
+    QByteArray command;
+    const WipeOnExit wipe(command);
+    FillVerifyCommand(command, pin);
+    return Transmit(card, command, VerifyReceiveLength).Succeeded();
+}
+
+bool TSmartCard::SignChallenge(const QByteArray& challenge, QByteArray& salt, QBuffer& signature)
+{
+    if (TrimControls(challenge).isEmpty())
+        return false;
+    return WithCardOnce(
+        [&](const QString& reader) { return SignConnected(challenge, salt, reader, signature); });
+}
+
+bool TSmartCard::SignConnected(const QByteArray& challenge, QByteArray& salt, const QString& reader,
+                               QBuffer& signature)
+{
+    SCARDHANDLE card = 0;
+    DWORD protocol = 0;
+    if (!ConnectCard(m_context, reader, card, protocol))
+        return false;
+    const CardDisconnect disconnect(card);
+    salt = NewSalt();
+    if (!Transmit(card, SecurityEnvironmentCommand, SignatureReceiveLength).Succeeded())
+        return false;
+    // 61 xx: the signature is ready for GET RESPONSE, whatever length the card announces.
+    const CardAnswer computed =
+        Transmit(card, ComputeSignatureCommand(salt, challenge), SignatureReceiveLength);
+    if (!computed.Complete() || computed.Sw1() != 0x61)
+        return false;
+    const CardAnswer answer = Transmit(card, GetResponseCommand, SignatureReceiveLength);
+    if (!answer.Succeeded() || answer.Data().isEmpty())
+        return false;
+    signature.write(answer.Data());
+    return true;
 }

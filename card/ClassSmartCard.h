@@ -56,12 +56,31 @@ public:
     // One application: its SELECT command, then records 0 to 5 of its first short file.
     bool TryPaymentApplication(const QByteArray& select, SCARDHANDLE card, QBuffer& stream);
 
+    // True when the card accepted the PIN. Only 4 to 12 digits are put to the card; any
+    // other entry is refused before a command is sent.
+    bool VerifyPin(const QString& pin);
+    // Has the card sign, with its authentication key, the SHA-1 digest of a fresh salt, the
+    // declaration text and the challenge. The salt is replaced once the card is connected;
+    // the signature is appended to the stream. True when the stream received a signature.
+    bool SignChallenge(const QByteArray& challenge, QByteArray& salt, QBuffer& signature);
+
 private:
+    // How long an operation waits for a card: a card that is not there at once, or on which
+    // the action failed, may get a second look up to a second later. Commands that must not
+    // run twice (a PIN check costs a try) take one look.
+    enum class PresenceLook { Once, WithSecondLook };
+
     LONG RenewContext();
     void ReportContextFailure(const QString& tag, LONG code);
-    bool WithPresentCard(const std::function<bool(const QString& reader)>& action);
+    bool WithPresentCard(const std::function<bool(const QString& reader)>& action,
+                         PresenceLook look = PresenceLook::WithSecondLook);
     bool ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream);
     void ReadToEnd(SCARDHANDLE card, QBuffer& stream);
+    bool VerifyConnected(const QString& pin, const QString& reader);
+    bool SignConnected(const QByteArray& challenge, QByteArray& salt, const QString& reader,
+                       QBuffer& signature);
+    // The present card, on a fresh context, as one look finds it; false on every failure.
+    bool WithCardOnce(const std::function<bool(const QString& reader)>& action);
     void WaitWhileInUse(SCARDCONTEXT context, const QString& reader);
     void TraceReaderNotice(const QString& text);
 
