@@ -1,0 +1,401 @@
+#include "FormQuillarine.h"
+
+#include "ClassCheckService.h"
+#include "ClassDebug.h"
+#include "ClassQuillarine.h"
+#include "CodePage.h"
+#include "ExecutablePaths.h"
+#include "FullScreenSetting.h"
+#include "InstallationSettings.h"
+#include "KioskLock.h"
+#include "MachineStore.h"
+#include "PassphraseDigest.h"
+#include "StartAddress.h"
+#include "TerminalId.h"
+#include "ZoomLevel.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QWindow>
+
+namespace {
+
+const QString IniSection = QStringLiteral("Quillarine");
+const QString BuildText = QStringLiteral("Build v.20140203");
+constexpr int StatusPanelWidths[] = {350, 150, 200};
+constexpr int MessageWaitMs = 100;
+
+} // namespace
+
+TfoQuillarine::TfoQuillarine(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent)
+    , m_settings(ExecutablePaths::IniFileName())
+{
+    FormCreate(arguments);
+}
+
+TfoQuillarine::~TfoQuillarine()
+{
+    FormDestroy();
+}
+
+void TfoQuillarine::FormCreate(const QStringList& arguments)
+{
+    setObjectName(QStringLiteral("TfoQuillarine"));
+    setWindowTitle(QStringLiteral("Quillarine 1.1"));
+    setGeometry(616, 409, 928, 477);
+    setWindowState(Qt::WindowMaximized);
+    CreateStatusBar();
+    CreateActions();
+
+    Timer1.setInterval(1000);
+    connect(&Timer1, &QTimer::timeout, this, &TfoQuillarine::Timer1Timer);
+    TimerService.setInterval(30000);
+    connect(&TimerService, &QTimer::timeout, this, &TfoQuillarine::TimerServiceTimer);
+    TimerService.start();
+    ZoomRestore.setInterval(5000);
+    connect(&ZoomRestore, &QTimer::timeout, this, &TfoQuillarine::ZoomRestoreTimer);
+    ZoomRestore.start();
+    // The end of the session asks the same question as the window's close button.
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TfoQuillarine::SessionCommitData,
+            Qt::DirectConnection);
+
+    CheckService();
+    m_controller = std::make_unique<TQuillarine>();
+    m_controller->SetMainWindow(this);
+    m_commandLine = ReadCommandLine(arguments);
+    if (IsConnectMode())
+        statusBar()->hide();
+}
+
+void TfoQuillarine::CreateStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    for (int panel = 0; panel < 3; ++panel) {
+        m_statusPanels[panel] = new QLabel(bar);
+        m_statusPanels[panel]->setFixedWidth(StatusPanelWidths[panel]);
+        m_statusPanels[panel]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        bar->addWidget(m_statusPanels[panel]);
+    }
+}
+
+void TfoQuillarine::CreateActions()
+{
+    actRefresh = AddAction("actRefresh", Qt::Key_F5);
+    actZoomIn = AddAction("actZoomIn", Qt::Key_F6);
+    actZoomOut = AddAction("actZoomOut", Qt::Key_F7);
+    actZoomReset = AddAction("actZoomReset", Qt::Key_F8);
+    actExit = AddAction("actExit", Qt::Key_F12);
+    actHelp = AddAction("actHelp", Qt::Key_F1);
+    actDevTools = AddAction("actDevTools", Qt::Key_F4);
+    // Refreshing and the developer tools act on the browser, which connects them itself.
+    connect(actZoomIn, &QAction::triggered, this, &TfoQuillarine::actZoomInExecute);
+    connect(actZoomOut, &QAction::triggered, this, &TfoQuillarine::actZoomOutExecute);
+    connect(actZoomReset, &QAction::triggered, this, &TfoQuillarine::actZoomResetExecute);
+    connect(actExit, &QAction::triggered, this, &TfoQuillarine::actExitExecute);
+    connect(actHelp, &QAction::triggered, this, &TfoQuillarine::actHelpExecute);
+}
+
+QAction* TfoQuillarine::AddAction(const char* name, Qt::Key key)
+{
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(QKeySequence(key));
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    return action;
+}
+
+void TfoQuillarine::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TfoQuillarine::FormShow()
+{
+    if (!m_shown) {
+        // The terminal id must exist before anything else happens, or the program ends here.
+        if (!GetTerminalId())
+            return;
+        Timer1.start();
+        if (!IsConnectMode()) {
+            const std::optional<QString> terminalId = GetTerminalId();
+            if (!terminalId)
+                return;
+            LoadStartPage(*terminalId);
+        }
+        m_shown = true;
+    }
+    m_statusPanels[2]->setText(BuildText);
+}
+
+void TfoQuillarine::Timer1Timer()
+{
+    Timer1.stop();
+    if (!IsConnectMode()) {
+        showMaximized();
+        return;
+    }
+    if (IsFullScreenKiosk()) {
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        showFullScreen();
+        LockTaskSwitching();
+    } else {
+        showMaximized();
+    }
+    // The page is loaded into the window's final size.
+    ProcessMessages();
+    if (const std::optional<QString> terminalId = GetTerminalId())
+        LoadStartPage(*terminalId);
+}
+
+void TfoQuillarine::TimerServiceTimer()
+{
+    CheckService();
+}
+
+void TfoQuillarine::ZoomRestoreTimer()
+{
+    const double stored = ReadZoomLevel();
+    if (BrowserZoomLevel() == stored)
+        return;
+    SetBrowserZoomLevel(stored);
+    ZoomRestore.stop();
+}
+
+void TfoQuillarine::LockTaskSwitching()
+{
+    if (QWindow* window = windowHandle())
+        KioskLock::Lock(*window);
+}
+
+void TfoQuillarine::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TfoQuillarine::FormCloseQuery()
+{
+    if (IsFullScreenKiosk())
+        return false;
+    m_controller->CancelReading();
+    // Without limit: the worker reports to the controller, which goes with the window.
+    m_controller->WaitForThread(false);
+    m_controller->SetMainWindow(nullptr);
+    m_closing = true;
+    ProcessMessages();
+    ProcessMessages();
+    return true;
+}
+
+void TfoQuillarine::SessionCommitData(QSessionManager& manager)
+{
+    // Refusing needs the session manager's leave to interact; without it we cannot refuse.
+    if (!FormCloseQuery() && manager.allowsInteraction())
+        manager.cancel();
+}
+
+void TfoQuillarine::FormDestroy()
+{
+    // Ending without the close question (the exit passphrase) must not leave a worker behind
+    // that reports to a controller that is gone.
+    if (m_controller->IsReading()) {
+        m_controller->CancelReading();
+        m_controller->SetMainWindow(nullptr);
+        m_closing = true;
+        m_controller->WaitForThread(false);
+    }
+    m_controller.reset();
+}
+
+void TfoQuillarine::SetStatusText(const QString& text)
+{
+    if (m_closing)
+        return;
+    // The status bar shows what the system's 8-bit text can hold, like every other place.
+    m_statusPanels[0]->setText(FromAnsi(ToAnsi(text)));
+}
+
+// The window has no browser yet: there is no page to load an address or run a script in.
+void TfoQuillarine::LoadUrl(const QString& address)
+{
+    Q_UNUSED(address);
+}
+
+void TfoQuillarine::ExecuteScript(const QString& script)
+{
+    Q_UNUSED(script);
+}
+
+void TfoQuillarine::BringToFront()
+{
+    ComeToFront(false);
+}
+
+QString TfoQuillarine::AskPin()
+{
+    // Placeholder until the PIN dialog exists: no PIN is ever given, as if cancelled.
+    return QString();
+}
+
+void TfoQuillarine::HandleRestoreMessage(const QByteArray& message)
+{
+    if (message == RestoreMessage)
+        ComeToFront(true);
+}
+
+void TfoQuillarine::ComeToFront(bool maximise)
+{
+    Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+    // The full-screen kiosk is this platform's borderless maximised window already.
+    if (maximise && !state.testFlag(Qt::WindowFullScreen))
+        state |= Qt::WindowMaximized;
+    setWindowState(state);
+    raise();
+    activateWindow();
+}
+
+std::optional<QString> TfoQuillarine::GetTerminalId()
+{
+    MachineStore store;
+    const std::optional<QString> terminalId = ObtainTerminalId(store, m_settings);
+    if (!terminalId) {
+        QMessageBox::information(this, QStringLiteral("Quillarine"),
+                                 QStringLiteral("Impossible to access registry nor create a "
+                                                "config file, please contact your "
+                                                "administrator"));
+        EndProgram();
+    }
+    return terminalId;
+}
+
+QString TfoQuillarine::GetPageLanguage() const
+{
+    return PageLanguage(QLocale::system().language());
+}
+
+void TfoQuillarine::LoadStartPage(const QString& terminalId)
+{
+    LoadUrl(ComposeStartAddress(m_commandLine, terminalId, GetPageLanguage()));
+}
+
+bool TfoQuillarine::IsConnectMode() const
+{
+    return m_commandLine.IsConnectMode();
+}
+
+double TfoQuillarine::ReadZoomLevel() const
+{
+    return ::ReadZoomLevel(MachineStore());
+}
+
+void TfoQuillarine::WriteZoomLevel(double level)
+{
+    MachineStore store;
+    ::WriteZoomLevel(store, level);
+}
+
+void TfoQuillarine::actZoomInExecute()
+{
+    ChangeZoomLevel(BrowserZoomLevel() + 1);
+}
+
+void TfoQuillarine::actZoomOutExecute()
+{
+    ChangeZoomLevel(BrowserZoomLevel() - 1);
+}
+
+void TfoQuillarine::actZoomResetExecute()
+{
+    ChangeZoomLevel(0);
+}
+
+void TfoQuillarine::ChangeZoomLevel(double level)
+{
+    SetBrowserZoomLevel(level);
+    WriteZoomLevel(level);
+}
+
+void TfoQuillarine::SetBrowserZoomLevel(double level)
+{
+    m_zoomLevel = level;
+}
+
+void TfoQuillarine::actExitExecute()
+{
+    if (!IsConnectMode())
+        return;
+    const QString typed =
+        QInputDialog::getText(this, QStringLiteral("Quit?"),
+                              QStringLiteral("Do you really want to quit?"), QLineEdit::Password);
+    switch (PassphraseDigest::Verify(InstallationSettings::ExitPassphrase(), typed)) {
+    case PassphraseDigest::Check::Matches:
+        // At once, without the close question: a full-screen kiosk would refuse it.
+        EndProgram();
+        break;
+    case PassphraseDigest::Check::NotSet:
+        LogPassphraseProblem(QStringLiteral("No exit passphrase is set: the exit prompt cannot "
+                                            "end the program"));
+        break;
+    case PassphraseDigest::Check::Unreadable:
+        LogPassphraseProblem(QStringLiteral("The exit passphrase setting is not a digest made by "
+                                            "--hash-passphrase: the exit prompt cannot end the "
+                                            "program"));
+        break;
+    case PassphraseDigest::Check::DoesNotMatch:
+        break;
+    }
+}
+
+void TfoQuillarine::LogPassphraseProblem(const QString& problem)
+{
+    if (m_passphraseProblemLogged)
+        return;
+    m_passphraseProblemLogged = true;
+    DebugLog(problem);
+}
+
+void TfoQuillarine::actHelpExecute()
+{
+    const QDir twoAbove(ExecutablePaths::ExecutableFolder() + QStringLiteral("../.."));
+    const QString tool =
+        QDir::cleanPath(twoAbove.absoluteFilePath(InstallationSettings::RemoteSupportTool()));
+    QProcess::startDetached(tool, QStringList());
+}
+
+bool TfoQuillarine::IsFullScreenKiosk() const
+{
+    return IsConnectMode() &&
+           MeansFullScreen(m_settings.ReadString(IniSection, QStringLiteral("fullscreen"), {}));
+}
+
+void TfoQuillarine::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+    // An idle window may get no message for seconds; a short timer bounds the wait for one.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(MessageWaitMs);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TfoQuillarine::EndProgram()
+{
+    QCoreApplication::exit(0);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "ProfileFile.h"
+#include "SessionWindow.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QSessionManager;
+class TQuillarine;
+
+// The client's only window: the service's web application above a status bar. It owns the
+// reading-session controller and is the UI-thread end of what a reading shows. In the loyalty
+// mode it is an ordinary window; in the connect mode it is the kiosk, without status bar,
+// borderless full screen unless "fullscreen" is 0, and then it cannot be closed: only F12
+// followed by the exit passphrase ends the program.
+class TfoQuillarine : public QMainWindow, public SessionWindow
+{
+    Q_OBJECT
+public:
+    // What a later start sends so that the running client comes back to the front.
+    static inline const QByteArray RestoreMessage = QByteArrayLiteral("QuillarineRestore");
+
+    // The program's arguments, its own name first.
+    explicit TfoQuillarine(const QStringList& arguments, QWidget* parent = nullptr);
+    ~TfoQuillarine() override;
+
+    void SetStatusText(const QString& text) override;
+    void LoadUrl(const QString& address) override;
+    void ExecuteScript(const QString& script) override;
+    void BringToFront() override;
+    QString AskPin() override;
+
+    // The terminal id without its braces, created on first use. When it can be neither read
+    // nor kept, tells the user, ends the program and gives nothing.
+    std::optional<QString> GetTerminalId();
+    QString GetPageLanguage() const;
+    void LoadStartPage(const QString& terminalId);
+    bool IsConnectMode() const;
+    double ReadZoomLevel() const;
+    void WriteZoomLevel(double level);
+
+    // The main-frame address the browser last moved to; empty until then.
+    const QString& CurrentUrl() const { return m_currentUrl; }
+    TQuillarine& Controller() { return *m_controller; }
+    // Set once the window has agreed to close: from then on nothing more is shown.
+    bool Closing() const { return m_closing; }
+
+    // Answers a later start's message: the window comes back, maximised, in front.
+    void HandleRestoreMessage(const QByteArray& message);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const QStringList& arguments);
+    void CreateStatusBar();
+    void CreateActions();
+    QAction* AddAction(const char* name, Qt::Key key);
+    void FormShow();
+    void Timer1Timer();
+    void TimerServiceTimer();
+    void ZoomRestoreTimer();
+    void LockTaskSwitching();
+    bool FormCloseQuery();
+    void SessionCommitData(QSessionManager& manager);
+    void FormDestroy();
+    void actZoomInExecute();
+    void actZoomOutExecute();
+    void actZoomResetExecute();
+    void actExitExecute();
+    void actHelpExecute();
+
+    void ChangeZoomLevel(double level);
+    void LogPassphraseProblem(const QString& problem);
+    bool IsFullScreenKiosk() const;
+    // Lets every pending message run, then handles one more, waiting a little for it.
+    void ProcessMessages();
+    void ComeToFront(bool maximise);
+    void EndProgram();
+    // The browser's zoom level; kept here until the browser holds it.
+    double BrowserZoomLevel() const { return m_zoomLevel; }
+    void SetBrowserZoomLevel(double level);
+
+    QString m_currentUrl;
+    CommandLine m_commandLine;
+    ProfileFile m_settings;
+    std::unique_ptr<TQuillarine> m_controller;
+    bool m_shown = false;
+    bool m_closing = false;
+    bool m_passphraseProblemLogged = false;
+    double m_zoomLevel = 0;
+
+    QLabel* m_statusPanels[3] = {};
+    QAction* actRefresh = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actZoomReset = nullptr;
+    QAction* actExit = nullptr;
+    QAction* actHelp = nullptr;
+    QAction* actDevTools = nullptr;
+    QTimer Timer1;
+    QTimer TimerService;
+    QTimer ZoomRestore;
+};

@@ -1,0 +1,44 @@
+#include "TerminalId.h"
+
+#include "Guid.h"
+#include "MachineStore.h"
+#include "ProfileFile.h"
+
+namespace {
+
+const QString IdValue = QStringLiteral("id");
+const QString IniSection = QStringLiteral("Quillarine");
+
+std::optional<QString> FromStore(MachineStore& store)
+{
+    if (store.ValueExists(IdValue))
+        return store.ReadString(IdValue);
+    const std::optional<QString> guid = CreateGuid();
+    if (!guid || !store.WriteString(IdValue, *guid))
+        return std::nullopt;
+    return guid;
+}
+
+std::optional<QString> FromIniFile(ProfileFile& iniFile)
+{
+    const QString kept = iniFile.ReadString(IniSection, IdValue, QString());
+    if (!kept.isEmpty())
+        return kept;
+    const std::optional<QString> guid = CreateGuid();
+    if (!guid || !iniFile.WriteString(IniSection, IdValue, *guid))
+        return std::nullopt;
+    return guid;
+}
+
+} // namespace
+
+std::optional<QString> ObtainTerminalId(MachineStore& store, ProfileFile& iniFile)
+{
+    std::optional<QString> kept = FromStore(store);
+    if (!kept)
+        kept = FromIniFile(iniFile);
+    if (!kept)
+        return std::nullopt;
+    // Cut by position, not by brace: a hand-edited id without braces loses its ends all the same.
+    return kept->size() < 2 ? QString() : kept->mid(1, kept->size() - 2);
+}

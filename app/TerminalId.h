@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class MachineStore;
+class ProfileFile;
+
+// The terminal id, the GUID by which the service knows this terminal. It lives in the machine
+// store as "id"; when the store cannot be used, in key "id" of section "Quillarine" of the
+// executable's ini file. Whichever place is used, a missing id is created there, once.
+//
+// Gives the kept text without its first and last character (the braces of a well-formed id),
+// or nothing when neither place can give or keep one.
+std::optional<QString> ObtainTerminalId(MachineStore& store, ProfileFile& iniFile);

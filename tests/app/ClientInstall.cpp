@@ -1,0 +1,100 @@
+#include "ClientInstall.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+ClientInstall::ClientInstall()
+    : m_storeFileName(m_folder.Path("machine.store"))
+{
+    EXPECT_TRUE(QDir().mkpath(BinaryFolder()));
+    EXPECT_TRUE(QDir().mkpath(RuntimeFolder()));
+    QFile::setPermissions(RuntimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QFile::copy(QStringLiteral(QUILLARINE_BINARY), BinaryFolder() + "/quillarine"));
+}
+
+ClientInstall::~ClientInstall()
+{
+    for (const std::unique_ptr<QProcess>& process : m_processes) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+}
+
+QString ClientInstall::BinaryFolder() const
+{
+    return m_folder.Path("opt/bin");
+}
+
+QString ClientInstall::IniFileName() const
+{
+    return BinaryFolder() + "/quillarine.ini";
+}
+
+QString ClientInstall::StoreFileName() const
+{
+    return m_storeFileName;
+}
+
+QString ClientInstall::RuntimeFolder() const
+{
+    return m_folder.Path("run");
+}
+
+void ClientInstall::WriteIni(const QByteArray& content) const
+{
+    m_folder.Write("opt/bin/quillarine.ini", content);
+}
+
+void ClientInstall::MakeStoreUnusable()
+{
+    m_folder.Write("blocker", "");
+    m_storeFileName = m_folder.Path("blocker/machine.store");
+}
+
+QProcessEnvironment ClientInstall::Environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", RuntimeFolder());
+    environment.insert("QUILLARINE_MACHINE_STORE", m_storeFileName);
+    return environment;
+}
+
+QProcess& ClientInstall::Start(const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(Environment());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->start(BinaryFolder() + "/quillarine", arguments);
+    EXPECT_TRUE(process->waitForStarted(10000));
+    m_processes.push_back(std::move(process));
+    return *m_processes.back();
+}
+
+bool ClientInstall::Run(const QStringList& arguments, const QByteArray& input, int& exitCode,
+                        QByteArray& output) const
+{
+    QProcess process;
+    process.setProcessEnvironment(Environment());
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(BinaryFolder() + "/quillarine", arguments);
+    if (!process.waitForStarted(10000))
+        return false;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!WaitForExit(process, 30000, exitCode))
+        return false;
+    output = process.readAllStandardOutput();
+    return true;
+}
+
+bool WaitForExit(QProcess& process, int timeoutMs, int& exitCode)
+{
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(timeoutMs))
+        return false;
+    exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return true;
+}

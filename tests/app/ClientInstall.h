@@ -1,0 +1,49 @@
+#pragma once
+
+#include "TestFolder.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// An installation of the real client in a test folder of its own:
+//   <folder>/opt/bin/quillarine       a copy of the program, with its ini file and log
+//   <folder>/machine.store            its machine store
+//   <folder>/run                      its user runtime folder
+// The programs it starts run on the test's X display and end with it.
+class ClientInstall
+{
+public:
+    ClientInstall();
+    ~ClientInstall();
+
+    QString BinaryFolder() const;
+    QString IniFileName() const;
+    QString StoreFileName() const;
+    QString RuntimeFolder() const;
+    const TestFolder& Folder() const { return m_folder; }
+
+    void WriteIni(const QByteArray& content) const;
+    // Points the machine store where it cannot be made.
+    void MakeStoreUnusable();
+
+    // Starts the client with the arguments and gives the running process.
+    QProcess& Start(const QStringList& arguments = {});
+    // Runs the client to its end with the input; false when it did not end in time.
+    bool Run(const QStringList& arguments, const QByteArray& input, int& exitCode,
+             QByteArray& output) const;
+
+private:
+    QProcessEnvironment Environment() const;
+
+    TestFolder m_folder;
+    QString m_storeFileName;
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// Waits for the process to end; false when it still runs after the time.
+bool WaitForExit(QProcess& process, int timeoutMs, int& exitCode);

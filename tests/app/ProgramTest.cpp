@@ -1,0 +1,282 @@
+#include "ClientInstall.h"
+#include "MachineStore.h"
+#include "PassphraseDigest.h"
+#include "X11Session.h"
+
+#include "../platform/QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <signal.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString MainTitle = QStringLiteral("Quillarine 1.1");
+const QString PromptTitle = QStringLiteral("Quit?");
+constexpr int ExitTimeoutMs = 20000;
+
+// Enough time for a client that would react to have reacted.
+void Settle()
+{
+    QThread::msleep(1500);
+}
+
+bool Eventually(const std::function<bool()>& condition)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+class ProgramTest : public testing::Test
+{
+protected:
+    // The window has come above the cover.
+    bool RaisedAbove(X11Session::WindowId window, X11Session::WindowId cover) const
+    {
+        return Eventually([&] { return x11.StackingIndex(window) > x11.StackingIndex(cover); });
+    }
+    QByteArray Log() const
+    {
+        const QStringList logs = QDir(install.BinaryFolder()).entryList({"*-quillarine.log"});
+        EXPECT_EQ(logs.size(), 1);
+        return logs.isEmpty() ? QByteArray() : install.Folder().Read("opt/bin/" + logs.first());
+    }
+    X11Session::WindowId WaitForMainWindow(QProcess& client) const
+    {
+        const std::optional<X11Session::WindowId> window =
+            x11.WaitForWindow(client.processId(), MainTitle, 20s);
+        EXPECT_TRUE(window) << "no main window";
+        return window.value_or(0);
+    }
+    // The kiosk has gone borderless full screen: what its one-second timer does.
+    X11Session::WindowId WaitForKiosk(QProcess& client) const
+    {
+        X11Session::WindowId kiosk = 0;
+        const bool fullScreen = Eventually([&] {
+            for (const X11Session::WindowId window : x11.Windows(client.processId(), MainTitle)) {
+                const std::vector<QString> states = x11.States(window);
+                if (std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN") !=
+                    states.end())
+                    kiosk = window;
+            }
+            return kiosk != 0;
+        });
+        EXPECT_TRUE(fullScreen) << "the kiosk did not go full screen";
+        return kiosk;
+    }
+    void ExpectRunning(QProcess& client) const
+    {
+        Settle();
+        EXPECT_EQ(client.state(), QProcess::Running);
+    }
+    void ExpectExitZero(QProcess& client) const
+    {
+        int exitCode = -1;
+        ASSERT_TRUE(WaitForExit(client, ExitTimeoutMs, exitCode)) << "the client did not end";
+        EXPECT_EQ(exitCode, 0);
+    }
+    // Answers the exit prompt that F12 opens with the text, then Return (or Escape for none).
+    void AnswerExitPrompt(QProcess& client, const QString& text) const
+    {
+        x11.PressKey(WaitForMainWindow(client), "F12");
+        const std::optional<X11Session::WindowId> prompt =
+            x11.WaitForWindow(client.processId(), PromptTitle, 10s);
+        ASSERT_TRUE(prompt) << "no exit prompt";
+        x11.Type(*prompt, text);
+        x11.PressKey(*prompt, text.isEmpty() ? "Escape" : "Return");
+    }
+    QString HashedPassphrase(const QString& passphrase) const
+    {
+        int exitCode = -1;
+        QByteArray output;
+        EXPECT_TRUE(
+            install.Run({"--hash-passphrase"}, passphrase.toUtf8() + "\n", exitCode, output));
+        EXPECT_EQ(exitCode, 0);
+        return QString::fromUtf8(output).trimmed();
+    }
+    QStringList BinaryFolderFiles() const
+    {
+        return QDir(install.BinaryFolder())
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    ClientInstall install;
+    X11Session x11;
+};
+
+TEST_F(ProgramTest, LoyaltyWindowEndsTheProgramWithItsCloseButton)
+{
+    QProcess& client = install.Start({"loyalty"});
+    const X11Session::WindowId window = WaitForMainWindow(client);
+    EXPECT_EQ(x11.ClassName(window), "TfoQuillarine");
+    x11.PressKey(window, "F12");
+    Settle();
+    EXPECT_TRUE(x11.Windows(client.processId(), PromptTitle).empty());
+
+    x11.RequestClose(window);
+    ExpectExitZero(client);
+    EXPECT_TRUE(Log().contains("Starting 20140203"));
+}
+
+TEST_F(ProgramTest, TerminalIdIsMadeAtTheFirstStartAndKept)
+{
+    QProcess& first = install.Start();
+    x11.RequestClose(WaitForMainWindow(first));
+    ExpectExitZero(first);
+    const std::optional<QString> id = MachineStore(install.StoreFileName()).ReadString("id");
+    ASSERT_TRUE(id);
+    EXPECT_TRUE(QRegularExpression("^\\{[0-9A-F-]{36}\\}$").match(*id).hasMatch());
+
+    QProcess& second = install.Start();
+    x11.RequestClose(WaitForMainWindow(second));
+    ExpectExitZero(second);
+    EXPECT_EQ(MachineStore(install.StoreFileName()).ReadString("id"), id);
+}
+
+TEST_F(ProgramTest, SecondStartRaisesTheFirstAndEndsWithoutAnyTrace)
+{
+    QProcess& first = install.Start({"loyalty"});
+    const X11Session::WindowId window = WaitForMainWindow(first);
+    const X11Session::WindowId cover = x11.CreateCover();
+    ASSERT_LT(x11.StackingIndex(window), x11.StackingIndex(cover));
+    const QStringList files = BinaryFolderFiles();
+    const QByteArray store = install.Folder().Read("machine.store");
+
+    QProcess& second = install.Start({"connect", "dev"});
+    ExpectExitZero(second);
+    EXPECT_TRUE(x11.Windows(second.processId(), MainTitle).empty());
+    EXPECT_TRUE(RaisedAbove(window, cover));
+    EXPECT_EQ(BinaryFolderFiles(), files);
+    EXPECT_EQ(install.Folder().Read("machine.store"), store);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    x11.RequestClose(window);
+    ExpectExitZero(first);
+}
+
+TEST_F(ProgramTest, KilledFirstInstanceDoesNotBlockTheNextStart)
+{
+    QProcess& killed = install.Start();
+    WaitForMainWindow(killed);
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    int exitCode = 0;
+    ASSERT_TRUE(WaitForExit(killed, ExitTimeoutMs, exitCode));
+    ASSERT_TRUE(QFile::exists(install.RuntimeFolder() + "/QuillarineClient.lock"));
+
+    QProcess& next = install.Start();
+    const X11Session::WindowId window = WaitForMainWindow(next);
+    const X11Session::WindowId cover = x11.CreateCover();
+    // And it is the instance that a later start reaches.
+    QProcess& later = install.Start();
+    ExpectExitZero(later);
+    EXPECT_TRUE(RaisedAbove(window, cover));
+
+    x11.RequestClose(window);
+    ExpectExitZero(next);
+}
+
+TEST_F(ProgramTest, KioskRefusesToCloseAndEndsOnlyWithThePassphrase)
+{
+    install.WriteIni("[Installation]\r\nExitPassphrase=" + HashedPassphrase("kiosk2026").toUtf8() +
+                     "\r\n");
+    QProcess& client = install.Start({"connect"});
+    const X11Session::WindowId window = WaitForKiosk(client);
+
+    x11.RequestClose(window);
+    ExpectRunning(client);
+    for (const char* wrong : {"wrong", "kiosk202", ""}) {
+        SCOPED_TRACE(wrong);
+        AnswerExitPrompt(client, wrong);
+        EXPECT_TRUE(x11.WaitUntilNoWindow(client.processId(), PromptTitle, 10s));
+        ExpectRunning(client);
+    }
+    AnswerExitPrompt(client, "kiosk2026");
+    ExpectExitZero(client);
+}
+
+TEST_F(ProgramTest, KioskWithoutPassphraseCannotBeEndedFromThePrompt)
+{
+    QProcess& client = install.Start({"connect"});
+    WaitForKiosk(client);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        AnswerExitPrompt(client, "kiosk2026");
+        EXPECT_TRUE(x11.WaitUntilNoWindow(client.processId(), PromptTitle, 10s));
+        ExpectRunning(client);
+    }
+    EXPECT_EQ(Log().count("No exit passphrase is set"), 1);
+}
+
+TEST_F(ProgramTest, WindowedKioskClosesWithItsCloseButton)
+{
+    install.WriteIni("[Quillarine]\r\nfullscreen=0\r\n");
+    QProcess& client = install.Start({"connect"});
+    const X11Session::WindowId window = WaitForMainWindow(client);
+    // Past the one-second timer, which would have made it full screen.
+    Settle();
+    const std::vector<QString> states = x11.States(window);
+    EXPECT_EQ(std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN"), states.end());
+    x11.RequestClose(window);
+    ExpectExitZero(client);
+}
+
+TEST_F(ProgramTest, NoPlaceForTheTerminalIdEndsAfterTheMessage)
+{
+    install.MakeStoreUnusable();
+    // A folder where the ini file would be: it reads as empty and cannot be written.
+    ASSERT_TRUE(QDir().mkpath(install.IniFileName()));
+    QProcess& client = install.Start();
+    const std::optional<X11Session::WindowId> message =
+        x11.WaitForWindow(client.processId(), "Quillarine", 20s);
+    ASSERT_TRUE(message) << "no message box";
+    EXPECT_TRUE(x11.Windows(client.processId(), MainTitle).empty());
+    x11.PressKey(*message, "Return");
+    ExpectExitZero(client);
+}
+
+TEST_F(ProgramTest, F1StartsTheRemoteSupportToolTwoFoldersAbove)
+{
+    // Two folders above opt/bin is the test folder itself.
+    install.Folder().Write("support.sh",
+                           "#!/bin/sh\ntouch \"$(dirname \"$0\")/support-started\"\n");
+    QFile::setPermissions(install.Folder().Path("support.sh"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    install.WriteIni("[Installation]\r\nRemoteSupportTool=support.sh\r\n");
+    QProcess& client = install.Start();
+    const X11Session::WindowId window = WaitForMainWindow(client);
+    x11.PressKey(window, "F1");
+    EXPECT_TRUE(
+        Eventually([&] { return QFile::exists(install.Folder().Path("support-started")); }));
+    x11.RequestClose(window);
+    ExpectExitZero(client);
+}
+
+TEST_F(ProgramTest, HashPassphrasePrintsADigestOfTheLineRead)
+{
+    int exitCode = -1;
+    QByteArray output;
+    ASSERT_TRUE(install.Run({"--hash-passphrase"}, "kiosk2026\n", exitCode, output));
+    EXPECT_EQ(exitCode, 0);
+    const QString digest = QString::fromUtf8(output).trimmed();
+    EXPECT_EQ(PassphraseDigest::Verify(digest, "kiosk2026"), PassphraseDigest::Check::Matches);
+
+    ASSERT_TRUE(install.Run({"--hash-passphrase"}, "\n", exitCode, output));
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_TRUE(output.isEmpty());
+    EXPECT_FALSE(QFile::exists(install.RuntimeFolder() + "/QuillarineClient.lock"));
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+#include "TestFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+TestFolder::TestFolder()
+{
+    EXPECT_TRUE(m_dir.isValid());
+}
+
+QString TestFolder::Path(const QString& relative) const
+{
+    return relative.isEmpty() ? m_dir.path() : m_dir.filePath(relative);
+}
+
+void TestFolder::Write(const QString& relative, const QByteArray& content) const
+{
+    const QString fileName = Path(relative);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(fileName).absolutePath()));
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(fileName);
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray TestFolder::Read(const QString& relative) const
+{
+    QFile file(Path(relative));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

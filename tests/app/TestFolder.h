@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh folder for one test, removed with it.
+class TestFolder
+{
+public:
+    TestFolder();
+
+    QString Path(const QString& relative = QString()) const;
+    // Writes the file, making its folders; fails the test when it cannot.
+    void Write(const QString& relative, const QByteArray& content) const;
+    QByteArray Read(const QString& relative) const;
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,234 @@
+#include "X11Session.h"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+template <typename Condition>
+bool WaitFor(std::chrono::milliseconds timeout, Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// Windows come and go between a query and the next request about them; such a request
+// simply finds nothing.
+int IgnoreError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+X11Session::X11Session()
+    : m_display(XOpenDisplay(nullptr))
+{
+    EXPECT_NE(m_display, nullptr) << "no X display";
+    XSetErrorHandler(IgnoreError);
+}
+
+X11Session::~X11Session()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+std::vector<X11Session::WindowId> X11Session::TopLevelWindows() const
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<WindowId> windows;
+    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
+        windows.assign(children, children + count);
+        XFree(children);
+    }
+    return windows;
+}
+
+std::optional<QString> X11Session::Property(WindowId window, const char* name,
+                                            const char* type) const
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const Atom wanted = XInternAtom(m_display, type, False);
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024, False,
+                           wanted, &actualType, &format, &items, &remaining, &data) != Success)
+        return std::nullopt;
+    std::optional<QString> value;
+    if (data && actualType == wanted && format == 8)
+        value =
+            QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(items));
+    if (data)
+        XFree(data);
+    return value;
+}
+
+std::optional<qint64> X11Session::Pid(WindowId window) const
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1,
+                           False, XA_CARDINAL, &actualType, &format, &items, &remaining,
+                           &data) != Success)
+        return std::nullopt;
+    std::optional<qint64> pid;
+    if (data && format == 32 && items == 1)
+        pid = static_cast<qint64>(*reinterpret_cast<const unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+bool X11Session::IsShown(WindowId window) const
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(m_display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+std::vector<X11Session::WindowId> X11Session::Windows(qint64 pid, const QString& title) const
+{
+    std::vector<WindowId> found;
+    for (const WindowId window : TopLevelWindows()) {
+        if (Pid(window) == pid && IsShown(window) &&
+            Property(window, "_NET_WM_NAME", "UTF8_STRING") == title)
+            found.push_back(window);
+    }
+    return found;
+}
+
+std::optional<X11Session::WindowId>
+X11Session::WaitForWindow(qint64 pid, const QString& title, std::chrono::milliseconds timeout) const
+{
+    std::vector<WindowId> found;
+    WaitFor(timeout, [&] {
+        found = Windows(pid, title);
+        return !found.empty();
+    });
+    if (found.empty())
+        return std::nullopt;
+    return found.back();
+}
+
+bool X11Session::WaitUntilNoWindow(qint64 pid, const QString& title,
+                                   std::chrono::milliseconds timeout) const
+{
+    return WaitFor(timeout, [&] { return Windows(pid, title).empty(); });
+}
+
+QString X11Session::ClassName(WindowId window) const
+{
+    XClassHint hint{};
+    if (!XGetClassHint(m_display, window, &hint))
+        return QString();
+    const QString name = QString::fromLocal8Bit(hint.res_class);
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return name;
+}
+
+std::vector<QString> X11Session::States(WindowId window) const
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<QString> names;
+    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_STATE", False), 0, 64,
+                           False, XA_ATOM, &actualType, &format, &items, &remaining,
+                           &data) != Success)
+        return names;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; data && format == 32 && i < items; ++i) {
+        char* name = XGetAtomName(m_display, atoms[i]);
+        names.push_back(QString::fromLatin1(name));
+        XFree(name);
+    }
+    if (data)
+        XFree(data);
+    return names;
+}
+
+int X11Session::StackingIndex(WindowId window) const
+{
+    const std::vector<WindowId> windows = TopLevelWindows();
+    const auto found = std::find(windows.begin(), windows.end(), window);
+    return found == windows.end() ? -1 : static_cast<int>(found - windows.begin());
+}
+
+void X11Session::RequestClose(WindowId window) const
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &event);
+    XFlush(m_display);
+}
+
+void X11Session::PressKey(WindowId window, const char* keySymName) const
+{
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+    // The client takes the focus change before the key.
+    QThread::msleep(100);
+    XEvent event{};
+    event.xkey.display = m_display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(m_display);
+    event.xkey.subwindow = 0;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(m_display, XStringToKeysym(keySymName));
+    event.xkey.type = KeyPress;
+    XSendEvent(m_display, window, True, KeyPressMask, &event);
+    event.xkey.type = KeyRelease;
+    XSendEvent(m_display, window, True, KeyReleaseMask, &event);
+    XSync(m_display, False);
+}
+
+void X11Session::Type(WindowId window, const QString& text) const
+{
+    for (const QChar c : text) {
+        const char name[2] = {static_cast<char>(c.toLatin1()), 0};
+        PressKey(window, name);
+    }
+}
+
+X11Session::WindowId X11Session::CreateCover() const
+{
+    const int screen = DefaultScreen(m_display);
+    const Window cover =
+        XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0,
+                            static_cast<unsigned int>(DisplayWidth(m_display, screen)),
+                            static_cast<unsigned int>(DisplayHeight(m_display, screen)), 0, 0, 0);
+    XMapRaised(m_display, cover);
+    XSync(m_display, False);
+    return cover;
+}
