@@ -151,6 +151,11 @@ void TQuillarine::BringToFront()
         m_mainWindow->BringToFront();
 }
 
+QString TQuillarine::AskPin()
+{
+    return m_mainWindow ? m_mainWindow->AskPin() : QString();
+}
+
 QString TQuillarine::GetCookie() const
 {
     QMutexLocker locker(&m_cookieLock);

@@ -48,6 +48,8 @@ public:
     void ShowStatus(const QString& text);
     void NavigateTo(const QString& address);
     void BringToFront();
+    // The PIN the card holder typed in the window's modal prompt; empty when cancelled.
+    QString AskPin();
 
     // The page's cookie of the most recent reading request; any thread may read it while the
     // UI thread replaces it.

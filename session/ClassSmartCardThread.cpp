@@ -152,6 +152,12 @@ void TSmartCardThread::RejectCard(TSmartCard& card, const QString& atr)
     WaitCardRemoved(card);
 }
 
+void TSmartCardThread::AskPin()
+{
+    m_pin.Clear();
+    RunOnUiThread([this] { m_pin.Set(m_controller.AskPin()); });
+}
+
 // The one way from the worker to the UI thread. The UI thread runs the call between its
 // events, in WaitForThread's passes too, so it never waits for a worker that waits for it.
 void TSmartCardThread::RunOnUiThread(const std::function<void()>& call)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClassSmartCardOwner.h"
+#include "PinText.h"
 
 #include <QString>
 #include <QThread>
@@ -68,6 +69,12 @@ public:
     void OpenTransaction();
     // A card the client cannot take: tells the page and waits until the card is taken out.
     void RejectCard(TSmartCard& card, const QString& atr);
+    // Asks the card holder for the PIN on the UI thread and keeps it, in place of the one
+    // kept before; it stays empty when the prompt is cancelled.
+    void AskPin();
+    const PinText& Pin() const { return m_pin; }
+    // Wipes the PIN once the card has checked it.
+    void ForgetPin() { m_pin.Clear(); }
 
     void RunOnUiThread(const std::function<void()>& call) override;
     void BringWindowToFront() override;
@@ -83,6 +90,7 @@ private:
     TQuillarine& m_controller;
     ReadingRequest m_request;
     QString m_helloAnswer;
+    PinText m_pin;
 };
 
 // Resolves an address against the page address: one that holds "://" stays as it is; one

@@ -1,5 +1,6 @@
 #include "EidFlow.h"
 
+#include "AuthenticationFlow.h"
 #include "ClassApplet.h"
 #include "ClassSmartCard.h"
 #include "ClassSmartCardThread.h"
@@ -12,8 +13,8 @@ bool RunEidFlow(FlowContext& flow)
     flow.card.ReadFile(EidFileKind::IdentityFile, flow.identity);
     if (const std::optional<bool> ended = GreetService(flow))
         return *ended;
-    // The authentication mode is not taken yet: its request ends the reading as any answer
-    // the flow cannot take does.
+    if (flow.applet.GetMessageType() == AuthenticationRequest)
+        return Authenticate(flow);
     if (flow.applet.GetMessageType() != IdentificationRequest)
         return RefuseAnswer(flow, FailedNegotiation);
 

@@ -1,0 +1,127 @@
+#include "AuthenticationFlow.h"
+
+#include "ClassApplet.h"
+#include "ClassSmartCard.h"
+#include "ClassSmartCardThread.h"
+#include "CodePage.h"
+#include "FlowSteps.h"
+
+#include <QBuffer>
+
+#include <optional>
+
+namespace {
+
+// What an authentication reads besides the identity flow's own streams, and the signature.
+struct AuthenticationStreams
+{
+    AuthenticationStreams()
+    {
+        for (QBuffer* stream : {&identitySignature, &addressSignature, &authenticationCertificate,
+                                &signingCertificate, &caCertificate, &rootCaCertificate,
+                                &nationalRegistryCertificate, &signature})
+            stream->open(QIODevice::ReadWrite);
+    }
+
+    QBuffer identitySignature;
+    QBuffer addressSignature;
+    QBuffer authenticationCertificate;
+    // Never read: the service gets it empty.
+    QBuffer signingCertificate;
+    QBuffer caCertificate;
+    QBuffer rootCaCertificate;
+    QBuffer nationalRegistryCertificate;
+    QBuffer signature;
+};
+
+// Whether the card accepted the card holder's PIN, which is forgotten once put to the card.
+// Nothing when no PIN was given: the reading then ends.
+std::optional<bool> CheckPin(FlowContext& flow)
+{
+    TSmartCardThread& worker = flow.worker;
+    worker.AskPin();
+    if (worker.Pin().IsEmpty()) {
+        worker.ShowProgress(QStringLiteral("Failed authentication. Press F5 to retry."));
+        worker.requestInterruption();
+        return std::nullopt;
+    }
+    const bool accepted = flow.card.VerifyPin(worker.Pin().Text());
+    worker.ForgetPin();
+    return accepted;
+}
+
+void AwaitRemovalIf(FlowContext& flow, bool remove)
+{
+    if (!remove)
+        return;
+    flow.worker.SendStatus(QStringLiteral("WAIT_REMOVE_CARD"));
+    flow.worker.WaitCardRemoved(flow.card);
+}
+
+// The files in the order the card is read, each only when its question to the hello answer
+// holds and no stop has been requested. Whatever was read is sent, even nothing.
+void ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
+{
+    const struct
+    {
+        bool (TApplet::*asked)() const;
+        EidFileKind kind;
+        QBuffer& stream;
+    } reads[] = {
+        {&TApplet::IncludeAddress, EidFileKind::AddressFile, flow.address},
+        {&TApplet::IncludePhoto, EidFileKind::PhotoFile, flow.photo},
+        {&TApplet::IncludeIntegrityData, EidFileKind::IdentitySignatureFile,
+         streams.identitySignature},
+        {&TApplet::IncludeIntegrityData, EidFileKind::AddressSignatureFile,
+         streams.addressSignature},
+        {&TApplet::IsAuthenticationRequest, EidFileKind::CaCertificateFile, streams.caCertificate},
+        {&TApplet::IsAuthenticationRequest, EidFileKind::RootCaCertificateFile,
+         streams.rootCaCertificate},
+        {&TApplet::IsAuthenticationRequest, EidFileKind::AuthenticationCertificateFile,
+         streams.authenticationCertificate},
+        {&TApplet::IncludeIntegrityData, EidFileKind::NationalRegistryCertificateFile,
+         streams.nationalRegistryCertificate},
+    };
+    for (const auto& read : reads) {
+        if (!flow.worker.isInterruptionRequested() && (flow.applet.*read.asked)())
+            flow.card.ReadFile(read.kind, read.stream);
+    }
+}
+
+} // namespace
+
+bool Authenticate(FlowContext& flow)
+{
+    TSmartCardThread& worker = flow.worker;
+    TApplet& applet = flow.applet;
+    worker.ShowProgress(QStringLiteral("Mode is Authenticate"));
+    const std::optional<bool> pinAccepted = CheckPin(flow);
+    if (!pinAccepted)
+        return true;
+    if (!*pinAccepted) {
+        worker.SendStatus(QStringLiteral("ERRONEOUS_PIN"));
+        return true;
+    }
+
+    AuthenticationStreams streams;
+    QByteArray salt;
+    if (!flow.card.SignChallenge(ToAnsi(flow.helloAnswer), salt, streams.signature)) {
+        AwaitRemovalIf(flow, applet.RemoveCard());
+        return true;
+    }
+    ReadRequestedFiles(flow, streams);
+
+    // Asked before the message replaces the answer that holds it.
+    const bool remove = applet.RemoveCard();
+    if (applet.SendAuthenticationDataMessage(
+            worker.ServiceAddress(), flow.identity.data(), flow.address.data(), flow.photo.data(),
+            ToAnsi(flow.atr), salt, streams.identitySignature.data(),
+            streams.addressSignature.data(), streams.authenticationCertificate.data(),
+            streams.signature.data(), streams.nationalRegistryCertificate.data(),
+            streams.rootCaCertificate.data(), streams.caCertificate.data(),
+            streams.signingCertificate.data())) {
+        AwaitRemovalIf(flow, remove);
+        CompleteTransaction(flow);
+    }
+    return true;
+}
