@@ -5,6 +5,7 @@
 #include "ClassQuillarine.h"
 #include "CodePage.h"
 #include "ExecutablePaths.h"
+#include "FormPIN.h"
 #include "FullScreenSetting.h"
 #include "InstallationSettings.h"
 #include "KioskLock.h"
@@ -250,8 +251,8 @@ void TfoQuillarine::BringToFront()
 
 QString TfoQuillarine::AskPin()
 {
-    // Placeholder until the PIN dialog exists: no PIN is ever given, as if cancelled.
-    return QString();
+    TfoPIN dialog(this);
+    return dialog.exec() == QDialog::Accepted ? dialog.TakePin() : QString();
 }
 
 void TfoQuillarine::HandleRestoreMessage(const QByteArray& message)
