@@ -1,0 +1,196 @@
+// quillarine-read as a technician runs it: a copy of the program in a folder of its own (its
+// ini file trusts the test CA, its debug log stays there), against the service counterpart and
+// the virtual card.
+#include "CardSlot.h"
+#include "DemoService.h"
+#include "ExtendedIdentityCard.h"
+#include "IdentityCard.h"
+#include "PaymentCard.h"
+#include "ProfileFile.h"
+#include "QStringPrinting.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct ToolRun
+{
+    int exitCode = -1;
+    QStringList lines;
+};
+
+class ReadTool : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        service = std::make_unique<DemoService>(
+            ServiceConfig{.address = "127.0.0.23", .port = 443, .pkiDir = QUILLARINE_PKI_DIR});
+        service->Start();
+        folder = std::make_unique<QTemporaryDir>();
+        program = folder->filePath(QStringLiteral("quillarine-read"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARINE_READ), program));
+        ASSERT_TRUE(ProfileFile(program + QStringLiteral(".ini"))
+                        .WriteString(QStringLiteral("Installation"), QStringLiteral("CaBundle"),
+                                     QStringLiteral(QUILLARINE_PKI_DIR "/server-ca.pem")));
+    }
+
+    static void TearDownTestSuite()
+    {
+        service->Stop();
+        service.reset();
+        folder.reset();
+    }
+
+    void SetUp() override
+    {
+        const AppletAnswers answers;
+        service->SetHelloAnswer(answers.hello);
+        service->ClearRequests();
+    }
+
+    // Without a display: the idle time is then 0, whatever a test display has been doing.
+    static ToolRun Run(const QStringList& arguments)
+    {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.start(program, arguments);
+        EXPECT_TRUE(process.waitForFinished(90000));
+        ToolRun run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.lines = QString::fromLocal8Bit(process.readAllStandardOutput())
+                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        return run;
+    }
+
+    static QString Url(const char* path) { return QString::fromStdString(service->Url(path)); }
+
+    static inline std::unique_ptr<DemoService> service;
+    static inline std::unique_ptr<QTemporaryDir> folder;
+    static inline QString program;
+    CardSlot card;
+};
+
+TEST_F(ReadTool, ReadsTheCardAndPrintsWhatReachesThePageUpToTheTransactionPage)
+{
+    card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
+    const ToolRun run = Run({QStringLiteral("--service"), Url("/applet"),
+                             QStringLiteral("--timeout"), QStringLiteral("60")});
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(
+        run.lines.contains(QString::fromLatin1(R"(script status("status", "WAIT_INSERT_CARD");)")));
+    EXPECT_TRUE(
+        run.lines.contains(QString::fromLatin1(R"(script status("status", "READING_CARD");)")));
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("progress Waiting for card in: ") +
+                                   CardSlot::ReaderName()));
+    EXPECT_EQ(run.lines.value(run.lines.size() - 2),
+              QStringLiteral("progress Opening transaction"));
+    EXPECT_EQ(run.lines.last(), QStringLiteral("navigate ") + Url("/done"));
+    const auto data = service->LastIdentityData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->Accepted()) << data->problem;
+}
+
+TEST_F(ReadTool, PassesThePagesArgumentsOn)
+{
+    card.Insert(std::make_unique<ExtendedIdentityCard>(ExtendedIdentityCardContent::Sample()));
+    const ToolRun run =
+        Run({QStringLiteral("--service"), QStringLiteral("/applet/eid"), QStringLiteral("--page"),
+             Url("/kiosk/view/page"), QStringLiteral("--post-process"), QStringLiteral("next"),
+             QStringLiteral("--function"), QStringLiteral("onCard"), QStringLiteral("--navigator"),
+             QStringLiteral("Technician"), QStringLiteral("--cookie"), QStringLiteral("terminal=7"),
+             QStringLiteral("--timeout"), QStringLiteral("60")});
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines.filter(QStringLiteral("script ")).value(0),
+              QString::fromLatin1(R"(script onCard("status", "WAIT_INSERT_CARD");)"));
+    EXPECT_EQ(run.lines.last(), QStringLiteral("navigate ") + Url("/kiosk/view/next"));
+    const std::vector<RecordedRequest> requests = service->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    for (const RecordedRequest& request : requests) {
+        EXPECT_EQ(request.Target(), "/applet/eid");
+        EXPECT_EQ(request.Header("Cookie"), "terminal=7");
+        EXPECT_EQ(request.Header("User-Agent"), "Technician");
+    }
+}
+
+TEST_F(ReadTool, ReadingThatEndsWithoutATransactionPageFails)
+{
+    service->SetHelloAnswer({.type = "ErrorMessage"});
+    card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
+    const ToolRun run = Run({QStringLiteral("--service"), Url("/applet")});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines.last(),
+              QStringLiteral("progress Failed negociating with Quillarine Server"));
+}
+
+TEST_F(ReadTool, TimeOutCancelsTheReading)
+{
+    const ToolRun run = Run({QStringLiteral("--service"), Url("/applet"),
+                             QStringLiteral("--timeout"), QStringLiteral("1")});
+
+    EXPECT_EQ(run.exitCode, 124);
+    EXPECT_TRUE(
+        run.lines.contains(QString::fromLatin1(R"(script status("status", "WAIT_INSERT_CARD");)")));
+    EXPECT_TRUE(service->Requests().empty());
+}
+
+TEST_F(ReadTool, BadUsageExitsWithTwo)
+{
+    const QList<QStringList> usages{
+        {},
+        {QStringLiteral("--page"), QStringLiteral("https://host/page")},
+        {QStringLiteral("--service")},
+        {QStringLiteral("--service"), QStringLiteral("https://host/"), QStringLiteral("--bogus")},
+        {QStringLiteral("--service"), QStringLiteral("https://host/"), QStringLiteral("extra")},
+        {QStringLiteral("--service"), QStringLiteral("https://host/"), QStringLiteral("--timeout"),
+         QStringLiteral("soon")},
+        {QStringLiteral("--service"), QStringLiteral("https://host/"), QStringLiteral("--timeout"),
+         QStringLiteral("-1")},
+    };
+    for (const QStringList& arguments : usages) {
+        const ToolRun run = Run(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.lines.isEmpty()) << arguments.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(ReadTool, HelpNamesEveryOptionAndTheExitStatus)
+{
+    const ToolRun run = Run({QStringLiteral("--help")});
+    EXPECT_EQ(run.exitCode, 0);
+    const QString help = run.lines.join(QLatin1Char('\n'));
+    for (const char* option :
+         {"--service", "--page", "--post-process", "--function", "--navigator", "--cookie",
+          "--timeout", "--pin-stdin", "--list-readers", "--wait-card", "--help", "124"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+}
+
+TEST_F(ReadTool, ListsTheReaders)
+{
+    const ToolRun run = Run({QStringLiteral("--list-readers")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("Virtual PCD 00 00")));
+    EXPECT_TRUE(run.lines.contains(QStringLiteral("Virtual PCD 00 01")));
+}
+
+TEST_F(ReadTool, WaitsForACardAndNamesItsFlow)
+{
+    card.Insert(std::make_unique<PaymentCard>(PaymentCardContent::Sample()));
+    const ToolRun run =
+        Run({QStringLiteral("--wait-card"), QStringLiteral("--timeout"), QStringLiteral("30")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList({"atr 3B67000000000000009000", "flow payment"}));
+}
+
+} // namespace

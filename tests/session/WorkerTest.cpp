@@ -1,0 +1,148 @@
+// The worker's cycle against the real PC/SC daemon: cards it does not know or cannot read,
+// readings replaced and cancelled, and a machine left alone.
+#include "IdentityCard.h"
+#include "IdleTime.h"
+#include "ReadingTest.h"
+#include "ScriptedCard.h"
+
+#include <QtTest/QTest>
+
+#include <atomic>
+
+namespace {
+
+using Kind = RecordingWindow::Kind;
+
+class Worker : public ReadingTest
+{
+protected:
+    static void SetUpTestSuite() { StartService("127.0.0.22"); }
+
+    void InsertIdentityCard()
+    {
+        card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(PkiFolder())));
+    }
+
+    // The messages in the order written, from the first that starts with the text on.
+    QStringList LogFrom(const QString& text) const
+    {
+        QStringList messages = log.Messages();
+        while (!messages.isEmpty() && !messages.first().startsWith(text))
+            messages.removeFirst();
+        return messages;
+    }
+};
+
+TEST_F(Worker, UnknownCardIsRejectedOnceUntilTakenOut)
+{
+    card.Insert(std::make_unique<ScriptedCard>(Hex("3B0200"), std::vector<ScriptRule>{}));
+    StartReading();
+    ASSERT_TRUE(WaitFor([&] {
+        return window.Texts(Kind::Progress).contains(QStringLiteral("Invalid card (ATR: 3B0200)"));
+    }));
+
+    QTest::qWait(1500);
+    EXPECT_EQ(window.Statuses(), QStringList({"WAIT_INSERT_CARD", "INVALID_CARD"}));
+
+    card.Remove();
+    ASSERT_TRUE(WaitForStatusCount(3));
+    EXPECT_EQ(window.Statuses(),
+              QStringList({"WAIT_INSERT_CARD", "INVALID_CARD", "WAIT_INSERT_CARD"}));
+    EXPECT_EQ(card.Commands(), QStringList());
+    EXPECT_TRUE(service->Requests().empty());
+}
+
+TEST_F(Worker, CardPulledDuringTheFirstReadIsInvalidAndTheWorkerWaitsAgain)
+{
+    card.Insert(std::make_unique<ScriptedCard>(
+        std::make_unique<IdentityCard>(IdentityCardContent::Sample(PkiFolder())),
+        std::vector<ScriptRule>{ScriptRule::DropConnection("00 B0 ...")}));
+    StartReading();
+    ASSERT_TRUE(WaitForStatusCount(3));
+
+    EXPECT_EQ(window.Statuses(),
+              QStringList({"WAIT_INSERT_CARD", "INVALID_CARD", "WAIT_INSERT_CARD"}));
+    EXPECT_TRUE(window.Texts(Kind::Progress).contains(QStringLiteral("Unable to read card")));
+    EXPECT_TRUE(controller.IsReading());
+    EXPECT_TRUE(service->Requests().empty());
+}
+
+TEST_F(Worker, SecondReadingStopsAndWaitsForTheFirst)
+{
+    StartReading();
+    StartReading();
+    EXPECT_TRUE(controller.IsReading());
+    ASSERT_TRUE(WaitForStatusCount(1));
+
+    const QStringList messages = LogFrom(QStringLiteral("Read eId  "));
+    const QStringList cleaning = messages.filter(QStringLiteral("Cleaning"));
+    EXPECT_EQ(cleaning, QStringList({"Cleaning previous read", "Cleaning thread"}));
+    // The second worker reads on.
+    InsertIdentityCard();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});
+}
+
+// The first worker is held in its hello beyond the bounded wait of the second reading: the
+// second starts beside it, and the first, when it ends, leaves the second current. The second
+// is kept waiting for the card's removal meanwhile.
+TEST_F(Worker, WorkerOutlivingTheBoundedWaitCannotClearItsSuccessor)
+{
+    AppletAnswer slowHello = AppletAnswers().hello;
+    slowHello.faults.delay = std::chrono::seconds(12);
+    service->SetHelloAnswer(slowHello);
+    InsertIdentityCard();
+    StartReading();
+    ASSERT_TRUE(WaitFor([] { return service->Requests().size() == 1; }));
+    service->SetHelloAnswer(
+        {.type = std::string(kIdentificationRequest), .flags = {.removeCard = true}});
+
+    StartReading();
+    ASSERT_TRUE(WaitFor(
+        [&] { return log.Messages().contains(QStringLiteral("Cleaning unknown thread")); }));
+    EXPECT_TRUE(controller.IsReading());
+    EXPECT_FALSE(log.Messages().contains(QStringLiteral("Cleaning thread")));
+    EXPECT_TRUE(window.Statuses().contains(QStringLiteral("WAIT_REMOVE_CARD")));
+
+    card.Remove();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Cleaning thread")));
+    EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});
+}
+
+TEST_F(Worker, NoStatusReachesThePageOnceCancelled)
+{
+    window.OnEntry([&](const RecordingWindow::Entry& entry) {
+        if (entry.kind == Kind::Progress && entry.text.startsWith(QStringLiteral("Waiting")))
+            controller.CancelReading();
+    });
+    InsertIdentityCard();
+    StartReading();
+    ASSERT_TRUE(WaitForEnd());
+
+    EXPECT_EQ(window.Texts(Kind::Script), QStringList());
+    EXPECT_EQ(window.Texts(Kind::Progress).size(), 1);
+    EXPECT_EQ(card.Commands(), QStringList());
+    const QStringList messages = LogFrom(QStringLiteral("Cancel Reading"));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Cleaning thread")));
+}
+
+// Idle beyond 300 s the reader is not polled; at 300 s it is again.
+TEST_F(Worker, MachineLeftAloneIsNotPolledUntilTheNextInput)
+{
+    std::atomic<quint32> idleMs = 301000;
+    IdleTime::SetSource([&idleMs] { return idleMs.load(); });
+    InsertIdentityCard();
+    StartReading();
+    const QString sleeping = QStringLiteral("Machine is sleeping, Quillarine too");
+    ASSERT_TRUE(WaitFor([&] { return window.Texts(Kind::Progress).count(sleeping) >= 3; }));
+    EXPECT_EQ(card.Commands(), QStringList());
+    EXPECT_EQ(window.Statuses(), QStringList{"WAIT_INSERT_CARD"});
+
+    idleMs = 300999;
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(window.Statuses(), QStringList({"WAIT_INSERT_CARD", "READING_CARD"}));
+    EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});
+}
+
+} // namespace

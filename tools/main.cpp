@@ -1,0 +1,47 @@
+// quillarine-read: one card reading without a browser, for kiosk technicians and for tests.
+#include "ConsoleWindow.h"
+#include "CurlLibrary.h"
+#include "ExitCodes.h"
+#include "ReadOptions.h"
+#include "ReaderCommands.h"
+#include "ReadingRun.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+int Run(const ReadOptions& options)
+{
+    switch (options.action) {
+    case ReadOptions::Action::Help:
+        std::fputs(ReadUsage().toLocal8Bit().constData(), stdout);
+        return ExitCode::Success;
+    case ReadOptions::Action::ListReaders:
+        return ListReaders();
+    case ReadOptions::Action::WaitCard:
+        return WaitForCard(options.timeoutSeconds);
+    case ReadOptions::Action::Read:
+        return RunReading(options);
+    }
+    return ExitCode::Usage;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QString error;
+    const std::optional<ReadOptions> options = ParseReadOptions(application.arguments(), error);
+    if (!options) {
+        std::fprintf(stderr, "quillarine-read: %s\n\n%s", error.toLocal8Bit().constData(),
+                     ReadUsage().toLocal8Bit().constData());
+        return ExitCode::Usage;
+    }
+    LoadCurl();
+    const int status = Run(*options);
+    UnloadCurl();
+    return status;
+}
