@@ -1,0 +1,81 @@
+#include "ReadingTimes.h"
+
+#include "CardPresence.h"
+#include "VirtualCard.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int LineWaitMs = 30000;
+
+double Milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// Reads the tool's output until a line starts with the text; false when the tool ends first or
+// stays silent too long.
+bool ReadUntil(QProcess& process, const QByteArray& start)
+{
+    for (;;) {
+        while (process.canReadLine()) {
+            if (process.readLine().startsWith(start))
+                return true;
+        }
+        if (!process.waitForReadyRead(LineWaitMs))
+            return false;
+    }
+}
+
+} // namespace
+
+std::optional<ReadingTimes> TimeOneReading(const QString& tool, const QStringList& arguments,
+                                           std::unique_ptr<CardModel> model, QString& problem)
+{
+    const std::string reader = VpcdSlot::ReaderName(0);
+    if (!WaitForCardAbsent(reader)) {
+        problem = QStringLiteral("the first reader is not empty");
+        return std::nullopt;
+    }
+
+    QProcess process;
+    // Without a display the tool's idle time is 0: an idle display would stop its polling.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    process.setProcessEnvironment(environment);
+    process.start(tool, arguments);
+    if (!ReadUntil(process, "script ")) {
+        problem = QStringLiteral("the tool never waited for a card");
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+
+    std::atomic<Clock::rep> firstCommand{0};
+    VirtualCard card(std::move(model));
+    card.OnExchange([&firstCommand](const Exchange&) {
+        Clock::rep none = 0;
+        firstCommand.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
+    });
+    const Clock::time_point inserted = Clock::now();
+    card.Insert(0);
+    const bool navigated = ReadUntil(process, "navigate ");
+    const Clock::time_point navigation = Clock::now();
+    process.waitForFinished(LineWaitMs);
+    card.Remove();
+
+    if (!navigated || process.exitCode() != 0 || firstCommand == 0) {
+        problem = QStringLiteral("the reading opened no transaction page (exit status ") +
+                  QString::number(process.exitCode()) + QStringLiteral(")");
+        return std::nullopt;
+    }
+    const Clock::time_point command{Clock::duration(firstCommand.load())};
+    return ReadingTimes{Milliseconds(command - inserted), Milliseconds(navigation - command)};
+}
