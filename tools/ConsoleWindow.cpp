@@ -3,19 +3,31 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
 
-// One line from the stream, without its line end; empty at the end of the input.
+// Room for any PIN line without growing, so that no shorter copy is left behind unwiped.
+constexpr std::size_t LineRoom = 256;
+
+// One line from the stream, without its line end; empty at the end of the input. The stream
+// must be unbuffered, and the bytes are overwritten once converted: the line is a PIN, and
+// no copy of it stays in a buffer of ours.
 QString ReadLine(std::FILE* stream)
 {
     std::string line;
-    for (int c = std::fgetc(stream); c != EOF && c != '\n'; c = std::fgetc(stream))
-        line.push_back(static_cast<char>(c));
+    line.reserve(LineRoom);
+    for (int c = std::fgetc(stream); c != EOF && c != '\n'; c = std::fgetc(stream)) {
+        if (line.size() < LineRoom)
+            line.push_back(static_cast<char>(c));
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return QString::fromLocal8Bit(line);
+    QString text = QString::fromLocal8Bit(line);
+    std::fill(line.begin(), line.end(), '\0');
+    return text;
 }
 
 // The line typed on the controlling terminal, not shown while typed.
@@ -24,6 +36,7 @@ QString ReadHiddenLine()
     std::FILE* terminal = std::fopen("/dev/tty", "r+");
     if (!terminal)
         return {};
+    std::setvbuf(terminal, nullptr, _IONBF, 0);
     const int descriptor = fileno(terminal);
     std::fputs("PIN: ", terminal);
     std::fflush(terminal);
@@ -46,7 +59,10 @@ QString ReadHiddenLine()
 
 ConsoleWindow::ConsoleWindow(bool pinFromStandardInput)
     : m_pinFromStandardInput(pinFromStandardInput)
-{}
+{
+    if (m_pinFromStandardInput)
+        std::setvbuf(stdin, nullptr, _IONBF, 0);
+}
 
 void ConsoleWindow::SetStatusText(const QString& text)
 {
