@@ -42,6 +42,9 @@ TfoPIN::TfoPIN(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("PIN"));
     setFixedSize(PinLayout::Picture);
+    // A kiosk window kept above every other must not hide its own prompt.
+    if (parent && parent->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        setWindowFlag(Qt::WindowStaysOnTopHint);
 
     Image1->setGeometry(QRect(QPoint(0, 0), PinLayout::Picture));
 

@@ -130,6 +130,15 @@ TEST_F(PinDialog, TheCheckMarkIsOkAndTheCrossIsCancel)
     }
 }
 
+TEST_F(PinDialog, StaysAboveAKioskWindowKeptOnTop)
+{
+    EXPECT_FALSE(m_dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QWidget kiosk;
+    kiosk.setWindowFlag(Qt::WindowStaysOnTopHint);
+    const TfoPIN dialog(&kiosk);
+    EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST_F(PinDialog, TakingThePinEmptiesTheEntry)
 {
     Open();
