@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ClassExtension.h"
+#include "OriginPolicy.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+
+class BrowserPage;
+class BrowserWindow;
+class NativeEndpoint;
+class QAuthenticator;
+class QMainWindow;
+class QUrl;
+class QWebChannel;
+class QWebEngineDownloadRequest;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+
+// The embedded browser of the main window: it shows the service's web application, gives its
+// pages the extension through which they ask for card readings, answers the browser's
+// notifications, and carries out the window's browser actions. Everything runs on the UI
+// thread.
+class BrowserHost : public QObject
+{
+    Q_OBJECT
+public:
+    // Where a download is to be saved; empty to drop it.
+    using SaveFileChooser = std::function<QString(const QString& suggestedName)>;
+
+    // Pages of the start address's origin are served when no allowed origins are set.
+    BrowserHost(QMainWindow& mainWindow, BrowserWindow& window, const QString& startAddress);
+    ~BrowserHost() override;
+
+    // Makes the browser, empty, as the window's central widget, with the client's user agent,
+    // proxy, page extension, notification handlers and stored zoom level. Once, before any
+    // address is loaded.
+    void CreateBrowser();
+
+    void LoadUrl(const QString& address);
+    // Runs the script in the page's main frame; nothing before the first address change or
+    // once the window is closing.
+    void ExecuteScript(const QString& script);
+    // The main-frame address last moved to; empty until then.
+    const QString& CurrentUrl() const { return m_currentUrl; }
+
+    // The window's actions.
+    void Refresh();
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomReset();
+    void ShowDevTools();
+    // Puts the stored zoom level back when the browser has lost it, and reloads the page;
+    // true when it did, after which it need not be asked again.
+    bool RestoreZoom();
+
+    QWebEngineView* View() const { return m_view; }
+    // Stands for the save dialog, as in tests.
+    void SetSaveFileChooser(SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
+
+private:
+    void ConnectNotifications();
+    void ChromiumAddressChange(const QUrl& address);
+    void ChromiumLoadError(const QWebEngineLoadingInfo& loading);
+    void ChromiumStatusMessage(const QString& text);
+    void ChromiumAuthCredentials(const QString& host, QAuthenticator* credentials, bool isProxy);
+    void ChromiumDownloadHandler(QWebEngineDownloadRequest* download);
+
+    double ZoomLevel() const;
+    void SetZoomLevel(double level);
+    void ChangeZoomLevel(double level);
+
+    QMainWindow& m_mainWindow;
+    BrowserWindow& m_window;
+    OriginPolicy m_origins;
+    QString m_currentUrl;
+    TExtension m_extension;
+    SaveFileChooser m_chooseSaveFile;
+
+    // The profile outlives every page made with it.
+    std::unique_ptr<QWebEngineProfile> m_profile;
+    std::unique_ptr<QWebChannel> m_channel;
+    std::unique_ptr<NativeEndpoint> m_endpoint;
+    QPointer<QWebEngineView> m_view;
+    BrowserPage* m_page = nullptr;
+    // The page whose main frame last reported an address: where scripts run.
+    QPointer<QWebEnginePage> m_mainFrame;
+    std::unique_ptr<QWebEngineView> m_devTools;
+};

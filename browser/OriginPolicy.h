@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Which web origins the page bridge serves: the pages it answers and the services it lets a
+// reading deliver card data to. The list is the installation setting AllowedOrigins, read
+// afresh at every check (origins separated by blanks or commas, such as
+// "https://loyalty.example https://pos.example:8443"); when the setting is empty, the origin
+// of the running environment's start address alone.
+class OriginPolicy
+{
+public:
+    explicit OriginPolicy(const QString& startAddress);
+
+    bool Allows(const QString& address) const;
+
+    // "scheme://host:port" with the scheme's port filled in; "null" for an address that has
+    // no such origin: one that is not plain http or https, carries a user name, or is not
+    // strictly well formed.
+    static QString OriginOf(const QString& address);
+
+private:
+    QStringList AllowedOrigins() const;
+
+    QString m_defaultOrigin;
+};

@@ -1,0 +1,71 @@
+#include "PageServer.h"
+
+#include "EventWait.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+PageServer::PageServer(const char* address)
+    : m_service(ServiceConfig{
+          .address = address, .port = 0, .plain = true, .pagesDir = m_folder.path().toStdString()})
+{
+    m_service.Start();
+}
+
+PageServer::~PageServer()
+{
+    m_service.Stop();
+}
+
+void PageServer::Write(const QString& name, const QByteArray& content) const
+{
+    QFile file(m_folder.filePath(name));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QString PageServer::Url(const QString& path) const
+{
+    return QString::fromStdString(m_service.Url(path.toStdString()));
+}
+
+QString PageServer::Origin() const
+{
+    const QUrl url(Url(QStringLiteral("/")));
+    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
+}
+
+QStringList PageServer::Gets(const QString& path) const
+{
+    QStringList targets;
+    for (const RecordedRequest& request : m_service.Requests()) {
+        const QString target = QString::fromStdString(request.Target());
+        if (request.Method() == "GET" && QUrl(target).path() == path)
+            targets << target;
+    }
+    return targets;
+}
+
+QStringList PageServer::Reports() const
+{
+    QStringList texts;
+    for (const QString& target : Gets(QStringLiteral("/report")))
+        texts << QUrl::fromPercentEncoding(QUrl(target).query(QUrl::FullyEncoded).toUtf8());
+    return texts;
+}
+
+bool PageServer::WaitForReport(const QString& text, std::chrono::milliseconds timeout) const
+{
+    return WaitUntil([&] { return Reports().contains(text); }, timeout);
+}
+
+QByteArray ReportScript()
+{
+    return "<script>function report(text) {"
+           " fetch('/report?' + encodeURIComponent(text), {cache: 'no-store'}); }</script>";
+}

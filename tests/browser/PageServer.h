@@ -1,0 +1,37 @@
+#pragma once
+
+#include "DemoService.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+// Test pages served over plain HTTP by the service counterpart, on a loopback address and a
+// free port. A page tells the test what it saw by fetching "/report?" and a text: the
+// counterpart records the request, and Reports gives the texts back in order.
+class PageServer
+{
+public:
+    explicit PageServer(const char* address);
+    ~PageServer();
+
+    void Write(const QString& name, const QByteArray& content) const;
+    QString Url(const QString& path) const;
+    QString Origin() const;
+
+    DemoService& Service() { return m_service; }
+    // The targets of the GET requests for the path, query included, in arrival order.
+    QStringList Gets(const QString& path) const;
+    QStringList Reports() const;
+    bool WaitForReport(const QString& text, std::chrono::milliseconds timeout) const;
+
+private:
+    QTemporaryDir m_folder;
+    DemoService m_service;
+};
+
+// The script of a page that reports: report(text).
+QByteArray ReportScript();

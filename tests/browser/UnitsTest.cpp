@@ -1,0 +1,151 @@
+#include "BrowserProxy.h"
+#include "ExecutablePaths.h"
+#include "ExtensionSource.h"
+#include "InstallationSettings.h"
+#include "OriginPolicy.h"
+#include "ProfileFile.h"
+#include "QStringPrinting.h"
+#include "ZoomScale.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QNetworkProxy>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The ini file beside the test executable, emptied for each test.
+class IniTest : public testing::Test
+{
+protected:
+    IniTest() { QFile::remove(ExecutablePaths::IniFileName()); }
+    ~IniTest() override { QFile::remove(ExecutablePaths::IniFileName()); }
+
+    void Set(const char* section, const char* key, const QString& value)
+    {
+        ASSERT_TRUE(ini.WriteString(QLatin1String(section), QLatin1String(key), value));
+    }
+
+    ProfileFile ini{ExecutablePaths::IniFileName()};
+};
+
+TEST(ExtensionSourceTest, TheTextIsTheOnePagesAreWrittenAgainst)
+{
+    const QString text = ExtensionSource::Text();
+    EXPECT_EQ(ExtensionSource::Name(), QStringLiteral("v8/test"));
+    EXPECT_EQ(text.size(), 513);
+    EXPECT_EQ(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex(),
+              "9812c68aea8cbe6809765e9dd6f4e78b91296b61f6afa1d7c4715c270516df47");
+}
+
+struct OriginCase
+{
+    const char* address;
+    const char* origin;
+};
+
+class OriginOfTest : public testing::TestWithParam<OriginCase>
+{
+};
+
+TEST_P(OriginOfTest, AnAddressHasAnOriginOnlyWhenEveryReaderSeesTheSameHost)
+{
+    EXPECT_EQ(OriginPolicy::OriginOf(QLatin1String(GetParam().address)),
+              QLatin1String(GetParam().origin));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OriginOfTest,
+    testing::Values(OriginCase{"https://Loyalty.Example/scripts/quillarine/?guid=1",
+                               "https://loyalty.example:443"},
+                    OriginCase{"HTTP://loyalty.example/", "http://loyalty.example:80"},
+                    OriginCase{"https://loyalty.example:8443", "https://loyalty.example:8443"},
+                    OriginCase{"https://loyalty.example:443/", "https://loyalty.example:443"},
+                    OriginCase{"https://user@loyalty.example/", "null"},
+                    OriginCase{"https://loyalty.example\\@evil.example/", "null"},
+                    OriginCase{"https://loyalty.example /", "null"},
+                    OriginCase{"https://loyalty.example/\n", "null"},
+                    OriginCase{"ftp://loyalty.example/", "null"},
+                    OriginCase{"file:///etc/passwd", "null"},
+                    OriginCase{"loyalty.example/applet", "null"}, OriginCase{"", "null"}));
+
+class OriginPolicyTest : public IniTest
+{
+};
+
+TEST_F(OriginPolicyTest, WithoutASettingOnlyTheStartAddresssOriginIsAllowed)
+{
+    const OriginPolicy policy(QStringLiteral("https://demo.quillarine.example"));
+    EXPECT_TRUE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
+    EXPECT_TRUE(policy.Allows(QStringLiteral("https://DEMO.quillarine.example:443/applet")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("http://demo.quillarine.example/page")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("https://demo.quillarine.example:444/page")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("https://quillarine.example/page")));
+    EXPECT_FALSE(OriginPolicy(QString()).Allows(QStringLiteral("null")));
+}
+
+TEST_F(OriginPolicyTest, TheSettingIsReadAtEveryCheckAndReplacesTheStartAddress)
+{
+    const OriginPolicy policy(QStringLiteral("https://demo.quillarine.example"));
+    Set("Installation", "AllowedOrigins",
+        QStringLiteral("https://a.example:8443,  http://b.example ,not an origin"));
+    EXPECT_TRUE(policy.Allows(QStringLiteral("https://a.example:8443/x")));
+    EXPECT_TRUE(policy.Allows(QStringLiteral("http://b.example/")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("https://a.example/")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
+
+    Set("Installation", "AllowedOrigins", QString());
+    EXPECT_TRUE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
+}
+
+class ProxyChoiceTest : public IniTest
+{
+protected:
+    ~ProxyChoiceTest() override { QNetworkProxy::setApplicationProxy(QNetworkProxy()); }
+};
+
+TEST_F(ProxyChoiceTest, AnyProxyTextSendsEverythingToTheProxyHostOnPort80)
+{
+    Set("Installation", "ProxyHost", QStringLiteral("gateway.example"));
+    Set("Quillarine", "proxy", QStringLiteral("0"));
+    ChooseProxy();
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    EXPECT_EQ(proxy.type(), QNetworkProxy::HttpProxy);
+    EXPECT_EQ(proxy.hostName(), QStringLiteral("gateway.example"));
+    EXPECT_EQ(proxy.port(), 80);
+}
+
+TEST_F(ProxyChoiceTest, NoProxyTextLeavesTheChoiceAsItWas)
+{
+    const QNetworkProxy before(QNetworkProxy::Socks5Proxy, QStringLiteral("before.example"), 1080);
+    QNetworkProxy::setApplicationProxy(before);
+    Set("Quillarine", "proxy", QString());
+    ChooseProxy();
+    EXPECT_EQ(QNetworkProxy::applicationProxy(), before);
+}
+
+TEST(ZoomScaleTest, LevelsAreStepsOfTwentyPercent)
+{
+    for (int level = -7; level <= 8; ++level) {
+        EXPECT_NEAR(ZoomScale::FactorOf(level), std::pow(1.2, level), 1e-12) << level;
+        EXPECT_EQ(ZoomScale::LevelOf(ZoomScale::FactorOf(level)), level) << level;
+    }
+    EXPECT_NEAR(ZoomScale::LevelOf(1.2 * 1.2 * 1.01), 2.05458, 1e-5);
+}
+
+TEST(ZoomScaleTest, OnlyLevelsBetweenAQuarterAndFiveTimesAreShown)
+{
+    EXPECT_TRUE(ZoomScale::IsShowable(8));
+    EXPECT_FALSE(ZoomScale::IsShowable(9));
+    EXPECT_TRUE(ZoomScale::IsShowable(-7));
+    EXPECT_FALSE(ZoomScale::IsShowable(-8));
+    EXPECT_DOUBLE_EQ(ZoomScale::FactorOf(ZoomScale::NearestShowable(40)), 5.0);
+    EXPECT_DOUBLE_EQ(ZoomScale::FactorOf(ZoomScale::NearestShowable(-40)), 0.25);
+    EXPECT_EQ(ZoomScale::NearestShowable(3.5), 3.5);
+    EXPECT_EQ(ZoomScale::NearestShowable(std::nan("")), 0);
+}
+
+} // namespace
