@@ -1,5 +1,6 @@
 #include "FormQuillarine.h"
 
+#include "BrowserHost.h"
 #include "ClassCheckService.h"
 #include "ClassDebug.h"
 #include "ClassQuillarine.h"
@@ -75,6 +76,10 @@ void TfoQuillarine::FormCreate(const QStringList& arguments)
     m_controller = std::make_unique<TQuillarine>();
     m_controller->SetMainWindow(this);
     m_commandLine = ReadCommandLine(arguments);
+    // Only the origin of the start address matters to the browser, and the terminal id is no
+    // part of it.
+    m_browser = std::make_unique<BrowserHost>(
+        *this, *this, ComposeStartAddress(m_commandLine, QString(), GetPageLanguage()));
     if (IsConnectMode())
         statusBar()->hide();
 }
@@ -101,12 +106,13 @@ void TfoQuillarine::CreateActions()
     actExit = AddAction("actExit", Qt::Key_F12);
     actHelp = AddAction("actHelp", Qt::Key_F1);
     actDevTools = AddAction("actDevTools", Qt::Key_F4);
-    // Refreshing and the developer tools act on the browser, which connects them itself.
+    connect(actRefresh, &QAction::triggered, this, &TfoQuillarine::actRefreshExecute);
     connect(actZoomIn, &QAction::triggered, this, &TfoQuillarine::actZoomInExecute);
     connect(actZoomOut, &QAction::triggered, this, &TfoQuillarine::actZoomOutExecute);
     connect(actZoomReset, &QAction::triggered, this, &TfoQuillarine::actZoomResetExecute);
     connect(actExit, &QAction::triggered, this, &TfoQuillarine::actExitExecute);
     connect(actHelp, &QAction::triggered, this, &TfoQuillarine::actHelpExecute);
+    connect(actDevTools, &QAction::triggered, this, &TfoQuillarine::actDevToolsExecute);
 }
 
 QAction* TfoQuillarine::AddAction(const char* name, Qt::Key key)
@@ -131,6 +137,7 @@ void TfoQuillarine::FormShow()
         // The terminal id must exist before anything else happens, or the program ends here.
         if (!GetTerminalId())
             return;
+        m_browser->CreateBrowser();
         Timer1.start();
         if (!IsConnectMode()) {
             const std::optional<QString> terminalId = GetTerminalId();
@@ -170,11 +177,8 @@ void TfoQuillarine::TimerServiceTimer()
 
 void TfoQuillarine::ZoomRestoreTimer()
 {
-    const double stored = ReadZoomLevel();
-    if (BrowserZoomLevel() == stored)
-        return;
-    SetBrowserZoomLevel(stored);
-    ZoomRestore.stop();
+    if (m_browser->RestoreZoom())
+        ZoomRestore.stop();
 }
 
 void TfoQuillarine::LockTaskSwitching()
@@ -222,6 +226,8 @@ void TfoQuillarine::FormDestroy()
         m_closing = true;
         m_controller->WaitForThread(false);
     }
+    // The browser answers its notifications through the controller until it is gone.
+    m_browser.reset();
     m_controller.reset();
 }
 
@@ -233,15 +239,19 @@ void TfoQuillarine::SetStatusText(const QString& text)
     m_statusPanels[0]->setText(FromAnsi(ToAnsi(text)));
 }
 
-// The window has no browser yet: there is no page to load an address or run a script in.
 void TfoQuillarine::LoadUrl(const QString& address)
 {
-    Q_UNUSED(address);
+    m_browser->LoadUrl(address);
 }
 
 void TfoQuillarine::ExecuteScript(const QString& script)
 {
-    Q_UNUSED(script);
+    m_browser->ExecuteScript(script);
+}
+
+const QString& TfoQuillarine::CurrentUrl() const
+{
+    return m_browser->CurrentUrl();
 }
 
 void TfoQuillarine::BringToFront()
@@ -312,30 +322,29 @@ void TfoQuillarine::WriteZoomLevel(double level)
     ::WriteZoomLevel(store, level);
 }
 
+void TfoQuillarine::actRefreshExecute()
+{
+    m_browser->Refresh();
+}
+
 void TfoQuillarine::actZoomInExecute()
 {
-    ChangeZoomLevel(BrowserZoomLevel() + 1);
+    m_browser->ZoomIn();
 }
 
 void TfoQuillarine::actZoomOutExecute()
 {
-    ChangeZoomLevel(BrowserZoomLevel() - 1);
+    m_browser->ZoomOut();
 }
 
 void TfoQuillarine::actZoomResetExecute()
 {
-    ChangeZoomLevel(0);
+    m_browser->ZoomReset();
 }
 
-void TfoQuillarine::ChangeZoomLevel(double level)
+void TfoQuillarine::actDevToolsExecute()
 {
-    SetBrowserZoomLevel(level);
-    WriteZoomLevel(level);
-}
-
-void TfoQuillarine::SetBrowserZoomLevel(double level)
-{
-    m_zoomLevel = level;
+    m_browser->ShowDevTools();
 }
 
 void TfoQuillarine::actExitExecute()

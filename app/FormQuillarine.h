@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserWindow.h"
 #include "CommandLine.h"
 #include "ProfileFile.h"
 #include "SessionWindow.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class BrowserHost;
 class QAction;
 class QLabel;
 class QSessionManager;
@@ -23,7 +25,7 @@ class TQuillarine;
 // mode it is an ordinary window; in the connect mode it is the kiosk, without status bar,
 // borderless full screen unless "fullscreen" is 0, and then it cannot be closed: only F12
 // followed by the exit passphrase ends the program.
-class TfoQuillarine : public QMainWindow, public SessionWindow
+class TfoQuillarine : public QMainWindow, public SessionWindow, public BrowserWindow
 {
     Q_OBJECT
 public:
@@ -46,14 +48,14 @@ public:
     QString GetPageLanguage() const;
     void LoadStartPage(const QString& terminalId);
     bool IsConnectMode() const;
-    double ReadZoomLevel() const;
-    void WriteZoomLevel(double level);
+    double ReadZoomLevel() const override;
+    void WriteZoomLevel(double level) override;
 
     // The main-frame address the browser last moved to; empty until then.
-    const QString& CurrentUrl() const { return m_currentUrl; }
-    TQuillarine& Controller() { return *m_controller; }
+    const QString& CurrentUrl() const;
+    TQuillarine& Controller() override { return *m_controller; }
     // Set once the window has agreed to close: from then on nothing more is shown.
-    bool Closing() const { return m_closing; }
+    bool Closing() const override { return m_closing; }
 
     // Answers a later start's message: the window comes back, maximised, in front.
     void HandleRestoreMessage(const QByteArray& message);
@@ -75,31 +77,29 @@ private:
     bool FormCloseQuery();
     void SessionCommitData(QSessionManager& manager);
     void FormDestroy();
+    void actRefreshExecute();
     void actZoomInExecute();
     void actZoomOutExecute();
     void actZoomResetExecute();
     void actExitExecute();
     void actHelpExecute();
+    void actDevToolsExecute();
 
-    void ChangeZoomLevel(double level);
     void LogPassphraseProblem(const QString& problem);
     bool IsFullScreenKiosk() const;
     // Lets every pending message run, then handles one more, waiting a little for it.
     void ProcessMessages();
     void ComeToFront(bool maximise);
     void EndProgram();
-    // The browser's zoom level; kept here until the browser holds it.
-    double BrowserZoomLevel() const { return m_zoomLevel; }
-    void SetBrowserZoomLevel(double level);
 
-    QString m_currentUrl;
     CommandLine m_commandLine;
     ProfileFile m_settings;
     std::unique_ptr<TQuillarine> m_controller;
+    // Without its browser until the first show.
+    std::unique_ptr<BrowserHost> m_browser;
     bool m_shown = false;
     bool m_closing = false;
     bool m_passphraseProblemLogged = false;
-    double m_zoomLevel = 0;
 
     QLabel* m_statusPanels[3] = {};
     QAction* actRefresh = nullptr;
