@@ -59,7 +59,7 @@ protected:
     bool Reading(TestWindow& window) { return window.Controller().IsReading(); }
 
     LogCapture log;
-    PageServer pages{"127.0.0.2"};
+    PageServer pages{PageServer::Plain("127.0.0.2")};
 };
 
 TEST_F(BridgeTest, HeadScriptFindsTheExtensionAndStartsAReadingWithItsArguments)
@@ -142,7 +142,7 @@ TEST_F(BridgeTest, CopyClipboardPutsTheTextOnTheClipboard)
 
 TEST_F(BridgeTest, APageOfAnotherOriginGetsNothingAndALogLine)
 {
-    PageServer foreign("127.0.0.3");
+    PageServer foreign(PageServer::Plain("127.0.0.3"));
     foreign.Write("start.html", PageCalling(ReadEidCall(SixArguments),
                                             "cef.quillarine.copyClipboard('foreign');"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -162,7 +162,7 @@ TEST_F(BridgeTest, APageOfAnotherOriginGetsNothingAndALogLine)
 
 TEST_F(BridgeTest, TheAllowedOriginsSettingReplacesTheStartAddresssOrigin)
 {
-    PageServer listed("127.0.0.3");
+    PageServer listed(PageServer::Plain("127.0.0.3"));
     listed.Write("start.html", PageCalling(ReadEidCall(SixArguments)));
     pages.Write("start.html", PageCalling(ReadEidCall(SixArguments)));
     const InstallationSetting allowed(QStringLiteral("AllowedOrigins"),

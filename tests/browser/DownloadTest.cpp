@@ -52,7 +52,7 @@ protected:
     }
 
     LogCapture log;
-    PageServer pages{"127.0.0.2"};
+    PageServer pages{PageServer::Plain("127.0.0.2")};
     QTemporaryDir saved;
     TestWindow window{pages.Url("/")};
     QString chosen = saved.filePath(QStringLiteral("kept.bin"));

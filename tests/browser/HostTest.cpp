@@ -51,7 +51,7 @@ protected:
     }
 
     LogCapture log;
-    PageServer pages{"127.0.0.2"};
+    PageServer pages{PageServer::Plain("127.0.0.2")};
 };
 
 TEST_F(HostTest, RequestsCarryTheClientsUserAgent)
@@ -242,9 +242,14 @@ TEST_P(ZoomTest, TheLevelMovesByStepsOfTwentyPercentWithinWhatTheEngineShows)
     const double factor = window.Browser().View()->zoomFactor();
     EXPECT_NEAR(factor, std::pow(1.2, GetParam().shown), 1e-6);
     EXPECT_EQ(window.StoredZoomLevel(), GetParam().storedAfter);
-    // What the page is drawn at, as the page itself sees it.
-    EXPECT_NEAR(window.Evaluate(QStringLiteral("window.devicePixelRatio")).toDouble(), factor,
-                1e-3);
+    // What the page is drawn at, as the page itself sees it once the engine has told it.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const double ratio =
+                window.Evaluate(QStringLiteral("window.devicePixelRatio")).toDouble();
+            return std::abs(ratio - factor) < 1e-3;
+        },
+        10s));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,7 +279,7 @@ TEST_F(HostTest, ALostZoomLevelIsRestoredOnceWithAReload)
 
 TEST_F(HostTest, TheZoomLevelHoldsAcrossPagesOfOtherOrigins)
 {
-    PageServer other("127.0.0.3");
+    PageServer other(PageServer::Plain("127.0.0.3"));
     other.Write("plain.html", PlainPage);
     TestWindow window(pages.Url("/"));
     ASSERT_TRUE(window.Load(pages.Url("/plain.html")));

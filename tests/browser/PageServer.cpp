@@ -5,15 +5,28 @@
 #include <QDir>
 #include <QFile>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
-PageServer::PageServer(const char* address)
-    : m_service(ServiceConfig{
-          .address = address, .port = 0, .plain = true, .pagesDir = m_folder.path().toStdString()})
+namespace {
+
+ServiceConfig WithPages(ServiceConfig config, const QTemporaryDir& folder)
+{
+    config.pagesDir = folder.path().toStdString();
+    return config;
+}
+
+} // namespace
+
+PageServer::PageServer(ServiceConfig config)
+    : m_service(WithPages(std::move(config), m_folder))
 {
     m_service.Start();
+}
+
+ServiceConfig PageServer::Plain(const char* address)
+{
+    return {.address = address, .port = 0, .plain = true};
 }
 
 PageServer::~PageServer()
@@ -37,7 +50,9 @@ QString PageServer::Url(const QString& path) const
 QString PageServer::Origin() const
 {
     const QUrl url(Url(QStringLiteral("/")));
-    return QStringLiteral("http://%1:%2").arg(url.host()).arg(url.port(80));
+    return QStringLiteral("%1://%2:%3")
+        .arg(url.scheme(), url.host())
+        .arg(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
 }
 
 QStringList PageServer::Gets(const QString& path) const

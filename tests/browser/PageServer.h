@@ -9,13 +9,16 @@
 
 #include <chrono>
 
-// Test pages served over plain HTTP by the service counterpart, on a loopback address and a
-// free port. A page tells the test what it saw by fetching "/report?" and a text: the
-// counterpart records the request, and Reports gives the texts back in order.
+// Test pages served from a folder of their own by the service counterpart, which also plays
+// the applet protocol's service side. A page tells the test what it saw by fetching "/report?"
+// and a text: the counterpart records the request, and Reports gives the texts back in order.
 class PageServer
 {
 public:
-    explicit PageServer(const char* address);
+    // The pages folder is the server's own; the rest of the configuration is the caller's.
+    explicit PageServer(ServiceConfig config);
+    // Over plain HTTP on the address and a free port.
+    static ServiceConfig Plain(const char* address);
     ~PageServer();
 
     void Write(const QString& name, const QByteArray& content) const;

@@ -1,0 +1,38 @@
+#include "ClientLog.h"
+
+#include <QDir>
+#include <QFile>
+
+ClientLog::ClientLog(QString binaryFolder)
+    : m_binaryFolder(std::move(binaryFolder))
+{}
+
+QStringList ClientLog::Messages() const
+{
+    QStringList messages;
+    const QDir folder(m_binaryFolder);
+    for (const QString& name : folder.entryList({QStringLiteral("*-quillarine.log")})) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // "[date time] pid>tid message"
+        for (const QString& line :
+             QString::fromLocal8Bit(file.readAll()).split(QStringLiteral("\r\n"))) {
+            const qsizetype ids = line.indexOf(QStringLiteral("] "));
+            const qsizetype blank = ids < 0 ? -1 : line.indexOf(QLatin1Char(' '), ids + 2);
+            if (blank >= 0)
+                messages << line.mid(blank + 1);
+        }
+    }
+    return messages;
+}
+
+QStringList ClientLog::MessagesAfter(const QString& start) const
+{
+    const QStringList messages = Messages();
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        if (messages[i].startsWith(start))
+            return messages.mid(i + 1);
+    }
+    return {};
+}
