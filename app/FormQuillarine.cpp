@@ -351,9 +351,14 @@ void TfoQuillarine::actExitExecute()
 {
     if (!IsConnectMode())
         return;
-    const QString typed =
-        QInputDialog::getText(this, QStringLiteral("Quit?"),
-                              QStringLiteral("Do you really want to quit?"), QLineEdit::Password);
+    QInputDialog prompt(this);
+    prompt.setWindowTitle(QStringLiteral("Quit?"));
+    prompt.setLabelText(QStringLiteral("Do you really want to quit?"));
+    prompt.setTextEchoMode(QLineEdit::Password);
+    // One '*' for each typed character, whatever the style's own mask character is.
+    if (auto* field = prompt.findChild<QLineEdit*>())
+        field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    const QString typed = prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();
     switch (PassphraseDigest::Verify(InstallationSettings::ExitPassphrase(), typed)) {
     case PassphraseDigest::Check::Matches:
         // At once, without the close question: a full-screen kiosk would refuse it.

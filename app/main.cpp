@@ -1,3 +1,4 @@
+#include "ChromiumSandbox.h"
 #include "FormQuillarine.h"
 #include "PassphraseCommand.h"
 #include "SingleInstanceChannel.h"
@@ -8,8 +9,6 @@
 #include <QTimer>
 
 #include <cstring>
-
-#include <unistd.h>
 
 namespace {
 
@@ -23,9 +22,7 @@ int RestoreRunningInstance(const QString& runtimeFolder, int& argc, char** argv)
 
 int RunFirstInstance(const QString& runtimeFolder, int& argc, char** argv)
 {
-    // Chromium refuses to run its sandbox as root; only then does the client go without it.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    DisableChromiumSandboxWhenRoot();
     QApplication application(argc, argv);
     // The window class (WM_CLASS) by which the running client's window is known.
     QCoreApplication::setApplicationName(QStringLiteral("TfoQuillarine"));

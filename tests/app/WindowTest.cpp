@@ -212,8 +212,7 @@ TEST_F(WindowTest, KioskExitPromptIsMaskedAndCancelChangesNothing)
         EXPECT_EQ(field->echoMode(), QLineEdit::Password);
         QTest::keyClicks(field, "secret123");
         EXPECT_EQ(field->text(), "secret123");
-        EXPECT_EQ(field->displayText().size(), 9);
-        EXPECT_FALSE(field->displayText().contains("secret"));
+        EXPECT_EQ(field->displayText(), "*********");
         prompt.reject();
     });
     EXPECT_TRUE(opened);

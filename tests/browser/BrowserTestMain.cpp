@@ -1,18 +1,15 @@
+#include "ChromiumSandbox.h"
 #include "IdleTime.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 // The test executable's main thread is the browser's UI thread. The machine counts as in use,
 // whatever the display the tests run on has been doing.
 int main(int argc, char** argv)
 {
-    // Chromium will not run its sandbox as root, and the test rig runs as root.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    DisableChromiumSandboxWhenRoot();
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     IdleTime::SetSource([] { return 0u; });
