@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QMetaObject>
+#include <QtCore/qtsan_impl.h>
 
 namespace {
 
@@ -18,6 +19,38 @@ namespace {
 constexpr quint32 MaxIdleSeconds = 300;
 constexpr unsigned long CardPollPauseMs = 500;
 constexpr unsigned long RemovalPollPauseMs = 50;
+
+// A call for the UI thread. Qt runs it there while the worker waits on a semaphore that the
+// thread sanitizer cannot see into; the marks tell it the order Qt keeps: what the worker did
+// before, then the call, then what the worker does after (freeing the call among it). They
+// mark nothing in other builds.
+class HandOver
+{
+public:
+    explicit HandOver(const std::function<void()>& call)
+        : m_call(call)
+    {}
+    HandOver(HandOver&& other) noexcept
+        : m_call(other.m_call)
+    {
+        QtTsan::futexRelease(&Order);
+    }
+    HandOver(const HandOver&) = delete;
+    HandOver& operator=(const HandOver&) = delete;
+    HandOver& operator=(HandOver&&) = delete;
+    ~HandOver() { QtTsan::futexAcquire(&Order); }
+
+    void operator()() const
+    {
+        QtTsan::futexAcquire(&Order);
+        m_call();
+        QtTsan::futexRelease(&Order);
+    }
+
+private:
+    static inline char Order = 0;
+    const std::function<void()>& m_call;
+};
 
 bool RunFlow(CardFlow kind, FlowContext& flow)
 {
@@ -39,9 +72,17 @@ TSmartCardThread::TSmartCardThread(TQuillarine& controller, ReadingRequest reque
     , m_request(std::move(request))
 {}
 
+TSmartCardThread::~TSmartCardThread()
+{
+    QtTsan::futexAcquire(this);
+}
+
+// Qt orders the end of the body before the deletion that follows it (finished, then
+// deleteLater) by locks the thread sanitizer cannot see into; the mark tells it.
 void TSmartCardThread::run()
 {
     Execute();
+    QtTsan::futexRelease(this);
 }
 
 void TSmartCardThread::Execute()
@@ -162,7 +203,7 @@ void TSmartCardThread::AskPin()
 // events, in WaitForThread's passes too, so it never waits for a worker that waits for it.
 void TSmartCardThread::RunOnUiThread(const std::function<void()>& call)
 {
-    QMetaObject::invokeMethod(this, call, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, HandOver(call), Qt::BlockingQueuedConnection);
 }
 
 void TSmartCardThread::BringWindowToFront()

@@ -54,6 +54,7 @@ class TSmartCardThread : public QThread, public TSmartCardOwner
 public:
     // To be created on the UI thread: the hand-overs run in the thread the object lives in.
     TSmartCardThread(TQuillarine& controller, ReadingRequest request);
+    ~TSmartCardThread() override;
 
     // The absolute service address, once a cycle has found a reader.
     const QString& ServiceAddress() const { return m_request.serviceAddress; }
