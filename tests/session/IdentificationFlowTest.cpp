@@ -52,8 +52,10 @@ TEST_F(Identification, ShowsEachStepAndPostsWithTheReadingsCookieAndNavigator)
                         }));
     EXPECT_EQ(window.Texts(Kind::Script).value(0),
               QString::fromLatin1(R"(status("status", "WAIT_INSERT_CARD");)"));
-    EXPECT_TRUE(LogMessagesStartingWith(QStringLiteral("navigate to ")) ==
-                QStringList{QStringLiteral("navigate to ") + TransactionPage()});
+    EXPECT_EQ(LogMessagesStartingWith(QStringLiteral("navigate to ")),
+              QStringList{QStringLiteral("navigate to ") + TransactionPage()});
+    // The card seen brings the window to the front.
+    EXPECT_GE(window.Raises(), 1);
 
     for (const RecordedRequest& request : service->Requests()) {
         EXPECT_EQ(request.Target(), "/applet/eid");

@@ -56,13 +56,15 @@ protected:
     }
 
     // Without a display: the idle time is then 0, whatever a test display has been doing.
-    static ToolRun Run(const QStringList& arguments)
+    static ToolRun Run(const QStringList& arguments, const QByteArray& input = {})
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
+        process.write(input);
+        process.closeWriteChannel();
         EXPECT_TRUE(process.waitForFinished(90000));
         ToolRun run;
         run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -121,6 +123,22 @@ TEST_F(ReadTool, PassesThePagesArgumentsOn)
         EXPECT_EQ(request.Header("Cookie"), "terminal=7");
         EXPECT_EQ(request.Header("User-Agent"), "Technician");
     }
+}
+
+TEST_F(ReadTool, AuthenticationTakesThePinFromStandardInput)
+{
+    service->SetHelloAnswer({.type = std::string(kAuthenticationRequest)});
+    card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
+    const ToolRun run =
+        Run({QStringLiteral("--service"), Url("/applet"), QStringLiteral("--pin-stdin"),
+             QStringLiteral("--timeout"), QStringLiteral("60")},
+            QByteArray(IdentityCardContent::DefaultPin) + '\n');
+
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines.last(), QStringLiteral("navigate ") + Url("/done"));
+    const auto data = service->LastAuthenticationData();
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(data->Accepted()) << data->problem;
 }
 
 TEST_F(ReadTool, ReadingThatEndsWithoutATransactionPageFails)
