@@ -133,6 +133,20 @@ TEST_F(Identification, SendsOnlyOnceTheCardHasLeftTheReader)
     EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});
 }
 
+TEST_F(Identification, CancelledWhileWaitingForRemovalSendsNothing)
+{
+    service->SetHelloAnswer({.type = std::string(kIdentificationRequest),
+                             .flags = {.includeIdentity = true, .removeCard = true}});
+    Insert(Sample());
+    StartReading();
+    ASSERT_TRUE(WaitFor([&] { return window.Statuses().contains("WAIT_REMOVE_CARD"); }));
+
+    controller.CancelReading();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(MessageTypes(), QStringList{"HelloMessage"});
+    EXPECT_TRUE(window.Texts(Kind::Navigate).isEmpty());
+}
+
 // The service asked for the photo, and the card has none.
 TEST_F(Identification, IncompleteDataSendsNothingAndWaitsForTheNextCard)
 {
