@@ -71,8 +71,12 @@ void AddLine(QNetworkRequest& request, const QByteArray& line)
 
 QSslConfiguration TlsConfiguration()
 {
+    // Reading the system's store takes longer than a whole card reading, and it does not
+    // change while the client runs: once per process. The installation's file is read afresh.
+    static const QList<QSslCertificate> systemAuthorities =
+        QSslConfiguration::systemCaCertificates();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> authorities = QSslConfiguration::systemCaCertificates();
+    QList<QSslCertificate> authorities = systemAuthorities;
     const QString extraAuthorities = InstallationSettings::CaBundle();
     if (!extraAuthorities.isEmpty())
         authorities += QSslCertificate::fromPath(extraAuthorities);

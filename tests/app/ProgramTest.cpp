@@ -224,9 +224,11 @@ TEST_F(ProgramTest, WindowedKioskClosesWithItsCloseButton)
 {
     install.WriteIni("[Quillarine]\r\nfullscreen=0\r\n");
     QProcess& client = install.Start({"connect"});
-    const X11Session::WindowId window = WaitForMainWindow(client);
-    // Past the one-second timer, which would have made it full screen.
+    WaitForMainWindow(client);
+    // Past the one-second timer, which would have made it full screen. Its page load gives
+    // the window a new native window for the browser's surface, so look it up again.
     Settle();
+    const X11Session::WindowId window = WaitForMainWindow(client);
     const std::vector<QString> states = x11.States(window);
     EXPECT_EQ(std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN"), states.end());
     x11.RequestClose(window);
