@@ -3,6 +3,7 @@
 #include "CardPresence.h"
 #include "ProfileFile.h"
 #include "QStringPrinting.h"
+#include "ReadToolRun.h"
 #include "VirtualCard.h"
 
 #include <QDir>
@@ -20,12 +21,6 @@ namespace {
 
 const QString ServiceAddress = QStringLiteral("127.0.0.8");
 const QString CardPin = QStringLiteral("7391");
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QStringList lines;
-};
 
 bool WaitForListening(const QString& address, quint16 port)
 {
@@ -76,21 +71,10 @@ protected:
 
     ToolRun Read(const QByteArray& input)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        // Without a display the idle time is 0, whatever a test display has been doing.
-        environment.remove(QStringLiteral("DISPLAY"));
-        process.setProcessEnvironment(environment);
-        process.start(m_program, {"--service", "https://" + ServiceAddress + "/applet",
-                                  "--pin-stdin", "--timeout", "60"});
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(90000));
-        ToolRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.lines = QString::fromLocal8Bit(process.readAllStandardOutput())
-                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return run;
+        return RunReadTool(m_program,
+                           {"--service", "https://" + ServiceAddress + "/applet", "--pin-stdin",
+                            "--timeout", "60"},
+                           input);
     }
 
     QByteArray Recorded() const

@@ -8,9 +8,9 @@
 #include "PaymentCard.h"
 #include "ProfileFile.h"
 #include "QStringPrinting.h"
+#include "ReadToolRun.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,12 +18,6 @@
 #include <memory>
 
 namespace {
-
-struct ToolRun
-{
-    int exitCode = -1;
-    QStringList lines;
-};
 
 class ReadTool : public testing::Test
 {
@@ -55,22 +49,9 @@ protected:
         service->ClearRequests();
     }
 
-    // Without a display: the idle time is then 0, whatever a test display has been doing.
     static ToolRun Run(const QStringList& arguments, const QByteArray& input = {})
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("DISPLAY"));
-        process.setProcessEnvironment(environment);
-        process.start(program, arguments);
-        process.write(input);
-        process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(90000));
-        ToolRun run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.lines = QString::fromLocal8Bit(process.readAllStandardOutput())
-                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        return run;
+        return RunReadTool(program, arguments, input);
     }
 
     static QString Url(const char* path) { return QString::fromStdString(service->Url(path)); }
