@@ -5,29 +5,48 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
 using MachineStoreFormat::Value;
 
-// Permission bits do not stop root, so the file system itself is asked: the folder must take
-// a new file (every write renames one over the store) and an existing store must open for
-// writing.
+// Asked without writing: the store is looked at every few seconds, and a probe file each time
+// would wear a kiosk's flash storage. Effective ids, as a write would use them.
+bool MayAccess(const QString& path, int mode)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0;
+}
+
+// Root passes every permission check, so the file system itself must be able to keep the file:
+// not mounted read-only, and one with storage at all (the kernel's own, such as /proc and /sys,
+// have no blocks and take no new files).
+bool StoresFiles(const QString& folder)
+{
+    struct statvfs fileSystem
+    {
+    };
+    if (::statvfs(QFile::encodeName(folder).constData(), &fileSystem) != 0)
+        return false;
+    return (fileSystem.f_flag & ST_RDONLY) == 0 && fileSystem.f_blocks > 0;
+}
+
+// Every write renames a new file over the store, so its folder must take one; an existing store
+// must be a file this process may read and write.
 bool OpenWithFullAccess(const QString& fileName)
 {
     const QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.machine-store-XXXXXX"));
-    if (!probe.open())
+    const QString folder = info.absolutePath();
+    if (!QDir().mkpath(folder) || !MayAccess(folder, W_OK | X_OK) || !StoresFiles(folder))
         return false;
     if (!info.exists())
         return true;
-    QFile store(fileName);
-    return store.open(QIODevice::WriteOnly | QIODevice::Append);
+    return info.isFile() && MayAccess(fileName, R_OK | W_OK);
 }
 
 QList<Value> ReadValues(const QString& fileName)

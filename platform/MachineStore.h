@@ -11,7 +11,8 @@
 // values of a type, string or binary, kept with their exact bytes in one file. Value names
 // compare without letter case. The file's format is in MachineStoreFormat.h.
 //
-// An object is the store opened with full access: the store can be written by this process.
+// An object is the store opened with full access: the store can be written by this process,
+// checked without writing anything.
 // When it cannot (no right to the file or its folder, a folder that cannot be made), every
 // operation fails, reads included, whatever the file holds. Every operation reads the file
 // afresh; writes replace it atomically, so a crash leaves either the old or the new content.
