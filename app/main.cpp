@@ -1,6 +1,6 @@
-#include "ChromiumSandbox.h"
 #include "FormQuillarine.h"
 #include "PassphraseCommand.h"
+#include "ProgramStart.h"
 #include "SingleInstanceChannel.h"
 #include "SingleInstanceLock.h"
 
@@ -22,7 +22,7 @@ int RestoreRunningInstance(const QString& runtimeFolder, int& argc, char** argv)
 
 int RunFirstInstance(const QString& runtimeFolder, int& argc, char** argv)
 {
-    DisableChromiumSandboxWhenRoot();
+    const ProgramStart start;
     QApplication application(argc, argv);
     // The window class (WM_CLASS) by which the running client's window is known.
     QCoreApplication::setApplicationName(QStringLiteral("TfoQuillarine"));
@@ -37,12 +37,28 @@ int RunFirstInstance(const QString& runtimeFolder, int& argc, char** argv)
     return application.exec();
 }
 
+// Commands that print something and end, without a display and before the single-instance
+// guard, so that a technician can run them beside a running client.
+struct Command
+{
+    const char* option;
+    int (*run)();
+};
+
+constexpr Command Commands[] = {
+    {HashPassphraseOption, RunHashPassphraseCommand},
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc == 2 && std::strcmp(argv[1], HashPassphraseOption) == 0)
-        return RunHashPassphraseCommand();
+    if (argc == 2) {
+        for (const Command& command : Commands) {
+            if (std::strcmp(argv[1], command.option) == 0)
+                return command.run();
+        }
+    }
     const QString runtimeFolder = SingleInstanceLock::RuntimeFolder();
     SingleInstanceLock lock(runtimeFolder);
     if (!lock.Claim())

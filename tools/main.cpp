@@ -1,7 +1,7 @@
 // quillarine-read: one card reading without a browser, for kiosk technicians and for tests.
 #include "ConsoleWindow.h"
-#include "CurlLibrary.h"
 #include "ExitCodes.h"
+#include "ProgramStart.h"
 #include "ReadOptions.h"
 #include "ReaderCommands.h"
 #include "ReadingRun.h"
@@ -32,6 +32,7 @@ int Run(const ReadOptions& options)
 
 int main(int argc, char** argv)
 {
+    const ProgramStart start;
     QCoreApplication application(argc, argv);
     QString error;
     const std::optional<ReadOptions> options = ParseReadOptions(application.arguments(), error);
@@ -40,8 +41,5 @@ int main(int argc, char** argv)
                      ReadUsage().toLocal8Bit().constData());
         return ExitCode::Usage;
     }
-    LoadCurl();
-    const int status = Run(*options);
-    UnloadCurl();
-    return status;
+    return Run(*options);
 }

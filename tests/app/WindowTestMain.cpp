@@ -1,4 +1,4 @@
-#include "ChromiumSandbox.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 
@@ -8,7 +8,7 @@
 // window makes a real browser.
 int main(int argc, char** argv)
 {
-    DisableChromiumSandboxWhenRoot();
+    const ProgramStart start;
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

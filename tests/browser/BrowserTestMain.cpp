@@ -1,5 +1,5 @@
-#include "ChromiumSandbox.h"
 #include "IdleTime.h"
+#include "ProgramStart.h"
 
 #include <QApplication>
 
@@ -9,7 +9,7 @@
 // whatever the display the tests run on has been doing.
 int main(int argc, char** argv)
 {
-    DisableChromiumSandboxWhenRoot();
+    const ProgramStart start;
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     IdleTime::SetSource([] { return 0u; });

@@ -1,7 +1,7 @@
-#include "CurlLibrary.h"
 #include "ExecutablePaths.h"
 #include "IdleTime.h"
 #include "ProfileFile.h"
+#include "ProgramStart.h"
 
 #include <QCoreApplication>
 
@@ -13,14 +13,12 @@
 // may find has been doing.
 int main(int argc, char** argv)
 {
+    const ProgramStart start;
     QCoreApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     ProfileFile(ExecutablePaths::IniFileName())
         .WriteString(QStringLiteral("Installation"), QStringLiteral("CaBundle"),
                      QStringLiteral(QUILLARINE_PKI_DIR "/server-ca.pem"));
     IdleTime::SetSource([] { return 0u; });
-    LoadCurl();
-    const int result = RUN_ALL_TESTS();
-    UnloadCurl();
-    return result;
+    return RUN_ALL_TESTS();
 }
