@@ -286,11 +286,15 @@ std::optional<QString> TfoQuillarine::GetTerminalId()
 {
     MachineStore store;
     const std::optional<QString> terminalId = ObtainTerminalId(store, m_settings);
+    if (!m_storeProblemLogged) {
+        const QString notice = StoreProblemNotice(store);
+        m_storeProblemLogged = !notice.isEmpty();
+        if (m_storeProblemLogged)
+            DebugLog(notice);
+    }
     if (!terminalId) {
         QMessageBox::information(this, QStringLiteral("Quillarine"),
-                                 QStringLiteral("Impossible to access registry nor create a "
-                                                "config file, please contact your "
-                                                "administrator"));
+                                 QString::fromLatin1(NoTerminalIdText));
         EndProgram();
     }
     return terminalId;

@@ -100,6 +100,7 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     bool m_passphraseProblemLogged = false;
+    bool m_storeProblemLogged = false;
 
     QLabel* m_statusPanels[3] = {};
     QAction* actRefresh = nullptr;

@@ -42,3 +42,13 @@ std::optional<QString> ObtainTerminalId(MachineStore& store, ProfileFile& iniFil
     // Cut by position, not by brace: a hand-edited id without braces loses its ends all the same.
     return kept->size() < 2 ? QString() : kept->mid(1, kept->size() - 2);
 }
+
+QString StoreProblemNotice(const MachineStore& store)
+{
+    const QString problem = store.ReadProblem();
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("The machine store %1 cannot be read (%2); it is left as it is, and the "
+                          "terminal id comes from the ini file")
+        .arg(store.FileName(), problem);
+}

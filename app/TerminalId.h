@@ -14,3 +14,11 @@ class ProfileFile;
 // Gives the kept text without its first and last character (the braces of a well-formed id),
 // or nothing when neither place can give or keep one.
 std::optional<QString> ObtainTerminalId(MachineStore& store, ProfileFile& iniFile);
+
+// What the user is told when ObtainTerminalId gives nothing; the program then ends.
+inline constexpr char NoTerminalIdText[] =
+    "Impossible to access registry nor create a config file, please contact your administrator";
+
+// For a store whose existing file cannot be read, why, and that the terminal id comes from the
+// ini file meanwhile; empty for any other store.
+QString StoreProblemNotice(const MachineStore& store);

@@ -3,6 +3,7 @@
 #include "ProgramStart.h"
 #include "SingleInstanceChannel.h"
 #include "SingleInstanceLock.h"
+#include "TerminalIdCommand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -47,6 +48,7 @@ struct Command
 
 constexpr Command Commands[] = {
     {HashPassphraseOption, RunHashPassphraseCommand},
+    {TerminalIdOption, RunTerminalIdCommand},
 };
 
 } // namespace

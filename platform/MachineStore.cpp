@@ -49,17 +49,19 @@ bool OpenWithFullAccess(const QString& fileName)
     return info.isFile() && MayAccess(fileName, R_OK | W_OK);
 }
 
-QList<Value> ReadValues(const QString& fileName)
+// A missing file holds no values; one that cannot be read or decoded holds none either, but is
+// not empty: it is kept for a technician, never overwritten.
+MachineStoreFormat::Decoded ReadValues(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MachineStoreFormat::MaxFileSize)
+    if (!QFileInfo::exists(fileName))
         return {};
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, QStringLiteral("it cannot be opened: %1").arg(file.errorString())};
+    if (file.size() > MachineStoreFormat::MaxFileSize)
+        return {{},
+                QStringLiteral("it is larger than %1 bytes").arg(MachineStoreFormat::MaxFileSize)};
     return MachineStoreFormat::Decode(file.readAll());
-}
-
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -106,12 +108,17 @@ bool MachineStore::WriteBinary(const QString& name, const QByteArray& data)
     return Write(name, ValueType::Binary, data);
 }
 
+QString MachineStore::ReadProblem() const
+{
+    return m_open ? ReadValues(m_fileName).problem : QString();
+}
+
 std::optional<Value> MachineStore::Find(const QString& name) const
 {
     if (!m_open)
         return std::nullopt;
-    for (const Value& value : ReadValues(m_fileName)) {
-        if (SameName(value.name, name))
+    for (const Value& value : ReadValues(m_fileName).values) {
+        if (MachineStoreFormat::SameName(value.name, name))
             return value;
     }
     return std::nullopt;
@@ -129,14 +136,17 @@ bool MachineStore::Write(const QString& name, ValueType type, const QByteArray& 
 {
     if (!m_open)
         return false;
-    QList<Value> values = ReadValues(m_fileName);
+    MachineStoreFormat::Decoded stored = ReadValues(m_fileName);
+    if (!stored.IsWellFormed())
+        return false;
+    QList<Value>& values = stored.values;
     const auto existing = std::find_if(values.begin(), values.end(), [&](const Value& value) {
-        return SameName(value.name, name);
+        return MachineStoreFormat::SameName(value.name, name);
     });
     if (existing != values.end())
         *existing = Value{existing->name, type, data};
     else
         values.append(Value{name, type, data});
-    const QByteArray file = MachineStoreFormat::Encode(values);
-    return !file.isEmpty() && WriteFileAtomically(m_fileName, file);
+    const std::optional<QByteArray> file = MachineStoreFormat::Encode(values);
+    return file && WriteFileAtomically(m_fileName, *file);
 }

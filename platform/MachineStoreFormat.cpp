@@ -1,129 +1,255 @@
 #include "MachineStoreFormat.h"
 
-#include <QCryptographicHash>
-#include <QtEndian>
-
-#include <optional>
+#include <QByteArrayView>
 
 namespace MachineStoreFormat {
 
 namespace {
 
-constexpr QByteArrayView Tag("QMS1");
-constexpr qsizetype DigestSize = 32;
+constexpr char FormatLine[] = "quillarine-machine-store 1";
+constexpr QByteArrayView StringType("string");
+constexpr QByteArrayView BinaryType("binary");
 
-QByteArray Digest(QByteArrayView bytes)
+bool IsControl(char byte)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return static_cast<uchar>(byte) < 0x20 || byte == 0x7F;
 }
 
-void AppendNumber(QByteArray& file, quint32 number)
+bool IsValidName(QByteArrayView name)
 {
-    char bytes[4];
-    qToLittleEndian(number, bytes);
-    file.append(bytes, 4);
+    if (name.isEmpty())
+        return false;
+    for (const char byte : name) {
+        if (byte == '=' || byte == ' ' || IsControl(byte))
+            return false;
+    }
+    return true;
 }
 
-void AppendBlock(QByteArray& file, const QByteArray& block)
+bool HasName(const QList<Value>& values, const QString& name)
 {
-    AppendNumber(file, static_cast<quint32>(block.size()));
-    file.append(block);
+    for (const Value& value : values) {
+        if (SameName(value.name, name))
+            return true;
+    }
+    return false;
 }
 
-// Reads the body front to back; every read checks that the bytes are there.
-class BodyReader
+int HexDigit(char digit)
 {
-public:
-    explicit BodyReader(QByteArrayView body)
-        : m_body(body)
-    {}
+    if (digit >= '0' && digit <= '9')
+        return digit - '0';
+    if (digit >= 'a' && digit <= 'f')
+        return digit - 'a' + 10;
+    if (digit >= 'A' && digit <= 'F')
+        return digit - 'A' + 10;
+    return -1;
+}
 
-    bool AtEnd() const { return m_offset == m_body.size(); }
-
-    std::optional<QByteArrayView> Bytes(qsizetype count)
-    {
-        if (count > m_body.size() - m_offset)
-            return std::nullopt;
-        const QByteArrayView bytes = m_body.sliced(m_offset, count);
-        m_offset += count;
-        return bytes;
-    }
-
-    std::optional<quint32> Number()
-    {
-        const std::optional<QByteArrayView> bytes = Bytes(4);
-        if (!bytes)
-            return std::nullopt;
-        return qFromLittleEndian<quint32>(bytes->data());
-    }
-
-    std::optional<QByteArrayView> Block()
-    {
-        const std::optional<quint32> length = Number();
-        if (!length)
-            return std::nullopt;
-        return Bytes(static_cast<qsizetype>(*length));
-    }
-
-private:
-    QByteArrayView m_body;
-    qsizetype m_offset = 0;
-};
-
-std::optional<Value> ReadValue(BodyReader& reader)
+// Two hexadecimal digits as one byte; nothing when either is not one.
+std::optional<char> HexByte(char high, char low)
 {
-    const std::optional<QByteArrayView> type = reader.Bytes(1);
-    if (!type)
+    const int highValue = HexDigit(high);
+    const int lowValue = HexDigit(low);
+    if (highValue < 0 || lowValue < 0)
         return std::nullopt;
-    const auto typeCode = static_cast<quint8>(type->front());
-    if (typeCode != quint8(ValueType::String) && typeCode != quint8(ValueType::Binary))
+    return static_cast<char>(highValue << 4 | lowValue);
+}
+
+QByteArray QuotedString(QByteArrayView text)
+{
+    QByteArray quoted = "\"";
+    for (const char byte : text) {
+        switch (byte) {
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        default:
+            if (IsControl(byte))
+                quoted += "\\x" + QByteArray(1, byte).toHex().toUpper();
+            else
+                quoted += byte;
+        }
+    }
+    return quoted + '"';
+}
+
+std::optional<QByteArray> UnquotedString(QByteArrayView quoted)
+{
+    if (quoted.size() < 2 || !quoted.startsWith('"') || !quoted.endsWith('"'))
         return std::nullopt;
-    const std::optional<QByteArrayView> name = reader.Block();
-    if (!name)
+    const QByteArrayView inner = quoted.sliced(1, quoted.size() - 2);
+    QByteArray text;
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        const char byte = inner[i];
+        if (byte == '"' || IsControl(byte))
+            return std::nullopt;
+        if (byte != '\\') {
+            text += byte;
+            continue;
+        }
+        if (++i == inner.size())
+            return std::nullopt;
+        switch (inner[i]) {
+        case '\\':
+        case '"':
+            text += inner[i];
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        case 'x': {
+            if (inner.size() - i < 3)
+                return std::nullopt;
+            const std::optional<char> escaped = HexByte(inner[i + 1], inner[i + 2]);
+            // Only a control byte needs the escape: the text stays valid UTF-8.
+            if (!escaped || !IsControl(*escaped))
+                return std::nullopt;
+            text += *escaped;
+            i += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return text;
+}
+
+std::optional<QByteArray> HexBytes(QByteArrayView hex)
+{
+    if (hex.size() % 2 != 0)
         return std::nullopt;
-    const std::optional<QByteArrayView> data = reader.Block();
-    if (!data)
+    QByteArray bytes;
+    bytes.reserve(hex.size() / 2);
+    for (qsizetype i = 0; i < hex.size(); i += 2) {
+        const std::optional<char> byte = HexByte(hex[i], hex[i + 1]);
+        if (!byte)
+            return std::nullopt;
+        bytes += *byte;
+    }
+    return bytes;
+}
+
+// One value line; nothing with the problem when it is not one.
+std::optional<Value> DecodeLine(QByteArrayView line, QString& problem)
+{
+    const qsizetype equals = line.indexOf('=');
+    const QByteArrayView name = line.first(equals < 0 ? 0 : equals);
+    if (!IsValidName(name)) {
+        problem = QStringLiteral("no valid name before \"=\"");
         return std::nullopt;
-    return Value{QString::fromUtf8(*name), static_cast<ValueType>(typeCode), data->toByteArray()};
+    }
+    const QByteArrayView typed = line.sliced(equals + 1);
+    const qsizetype colon = typed.indexOf(':');
+    const QByteArrayView type = typed.first(colon < 0 ? 0 : colon);
+    const QByteArrayView data = typed.sliced(colon + 1);
+    std::optional<QByteArray> bytes;
+    Value value{QString::fromUtf8(name), ValueType::Binary, {}};
+    if (colon >= 0 && type == StringType) {
+        value.type = ValueType::String;
+        bytes = UnquotedString(data);
+    } else if (colon >= 0 && type == BinaryType) {
+        bytes = HexBytes(data);
+    } else {
+        problem = QStringLiteral("no type \"string:\" or \"binary:\" after \"=\"");
+        return std::nullopt;
+    }
+    if (!bytes) {
+        problem = value.type == ValueType::String
+                      ? QStringLiteral("the string is not one quoted, escaped text")
+                      : QStringLiteral("the binary data is not pairs of hexadecimal digits");
+        return std::nullopt;
+    }
+    value.data = std::move(*bytes);
+    return value;
+}
+
+Decoded Malformed(const QString& problem)
+{
+    return Decoded{{}, problem};
 }
 
 } // namespace
 
-QByteArray Encode(const QList<Value>& values)
+bool SameName(const QString& a, const QString& b)
 {
-    QByteArray file(Tag.data(), Tag.size());
-    AppendNumber(file, static_cast<quint32>(values.size()));
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+std::optional<QByteArray> Encode(const QList<Value>& values)
+{
+    QByteArray file = QByteArray(FormatLine) + '\n';
+    QList<Value> written;
     for (const Value& value : values) {
-        file.append(static_cast<char>(value.type));
-        AppendBlock(file, value.name.toUtf8());
-        AppendBlock(file, value.data);
-        if (file.size() > MaxFileSize - DigestSize)
-            return {};
+        const QByteArray name = value.name.toUtf8();
+        if (!IsValidName(name) || HasName(written, value.name))
+            return std::nullopt;
+        file += name + '=';
+        if (value.type == ValueType::String) {
+            if (!QByteArrayView(value.data).isValidUtf8())
+                return std::nullopt;
+            file += StringType.toByteArray() + ':' + QuotedString(value.data);
+        } else {
+            file += BinaryType.toByteArray() + ':' + value.data.toHex();
+        }
+        file += '\n';
+        if (file.size() > MaxFileSize)
+            return std::nullopt;
+        written.append(value);
     }
-    file.append(Digest(file));
     return file;
 }
 
-QList<Value> Decode(const QByteArray& file)
+Decoded Decode(const QByteArray& file)
 {
-    if (file.size() > MaxFileSize || file.size() < Tag.size() + 4 + DigestSize)
-        return {};
-    const QByteArrayView body = QByteArrayView(file).first(file.size() - DigestSize);
-    if (!body.startsWith(Tag) || Digest(body) != QByteArrayView(file).last(DigestSize))
-        return {};
-
-    BodyReader reader(body.sliced(Tag.size()));
-    const std::optional<quint32> count = reader.Number();
-    if (!count)
-        return {};
-    QList<Value> values;
-    for (quint32 i = 0; i < *count; ++i) {
-        std::optional<Value> value = ReadValue(reader);
-        if (!value)
-            return {};
-        values.append(std::move(*value));
+    if (file.size() > MaxFileSize)
+        return Malformed(QStringLiteral("larger than %1 bytes").arg(MaxFileSize));
+    if (!file.isValidUtf8())
+        return Malformed(QStringLiteral("not UTF-8 text"));
+    QList<QByteArrayView> lines;
+    for (qsizetype start = 0; start < file.size();) {
+        qsizetype end = file.indexOf('\n', start);
+        if (end < 0)
+            end = file.size();
+        QByteArrayView line = QByteArrayView(file).sliced(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.append(line);
+        start = end + 1;
     }
-    return reader.AtEnd() ? values : QList<Value>();
+    if (lines.isEmpty() || lines.front() != QByteArrayView(FormatLine))
+        return Malformed(QStringLiteral("line 1 is not \"%1\"").arg(QLatin1String(FormatLine)));
+
+    Decoded decoded;
+    for (qsizetype number = 1; number < lines.size(); ++number) {
+        QString problem;
+        std::optional<Value> value = DecodeLine(lines[number], problem);
+        if (value && HasName(decoded.values, value->name))
+            problem = QStringLiteral("the name \"%1\" was given before").arg(value->name);
+        if (!problem.isEmpty())
+            return Malformed(QStringLiteral("line %1: %2").arg(number + 1).arg(problem));
+        decoded.values.append(std::move(*value));
+    }
+    return decoded;
 }
 
 } // namespace MachineStoreFormat

@@ -75,7 +75,7 @@ QProcess& ClientInstall::Start(const QStringList& arguments)
 }
 
 bool ClientInstall::Run(const QStringList& arguments, const QByteArray& input, int& exitCode,
-                        QByteArray& output) const
+                        QByteArray& output, QByteArray* errors) const
 {
     QProcess process;
     process.setProcessEnvironment(Environment());
@@ -88,6 +88,8 @@ bool ClientInstall::Run(const QStringList& arguments, const QByteArray& input, i
     if (!WaitForExit(process, 30000, exitCode))
         return false;
     output = process.readAllStandardOutput();
+    if (errors)
+        *errors = process.readAllStandardError();
     return true;
 }
 

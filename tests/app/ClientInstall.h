@@ -33,9 +33,10 @@ public:
 
     // Starts the client with the arguments and gives the running process.
     QProcess& Start(const QStringList& arguments = {});
-    // Runs the client to its end with the input; false when it did not end in time.
+    // Runs the client to its end with the input; false when it did not end in time. Its
+    // standard error is kept in errors when given.
     bool Run(const QStringList& arguments, const QByteArray& input, int& exitCode,
-             QByteArray& output) const;
+             QByteArray& output, QByteArray* errors = nullptr) const;
 
 private:
     QProcessEnvironment Environment() const;

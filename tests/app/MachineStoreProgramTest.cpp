@@ -4,7 +4,9 @@
 
 #include "../platform/QtPrinters.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,15 @@ using namespace std::chrono_literals;
 
 const QString MainTitle = QStringLiteral("Quillarine 1.1");
 constexpr int ExitTimeoutMs = 20000;
+const QString Id = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
+const QByteArray IniId = "11111111-2222-3333-4444-555555555555";
+
+struct CommandResult
+{
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
 
 // Every change to the entries of one folder from construction on (not those of its subfolders).
 class FolderChanges
@@ -69,9 +80,106 @@ protected:
         EXPECT_EQ(exitCode, 0);
     }
 
+    // "quillarine --terminal-id" without a display, as on a technician's console.
+    CommandResult PrintTerminalId() const
+    {
+        const QByteArray display = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        CommandResult result;
+        EXPECT_TRUE(
+            install.Run({"--terminal-id"}, {}, result.exitCode, result.output, &result.errors));
+        qputenv("DISPLAY", display);
+        return result;
+    }
+    QByteArray Store() const { return install.Folder().Read("machine.store"); }
+    void WriteStore(const QByteArray& content) const
+    {
+        install.Folder().Write("machine.store", content);
+    }
+    QByteArray Log() const
+    {
+        const QStringList logs = QDir(install.BinaryFolder()).entryList({"*-quillarine.log"});
+        return logs.isEmpty() ? QByteArray() : install.Folder().Read("opt/bin/" + logs.first());
+    }
+
     ClientInstall install;
     X11Session x11;
 };
+
+TEST_F(MachineStoreProgramTest, TerminalIdCommandMakesTheIdThatTheClientUses)
+{
+    const CommandResult made = PrintTerminalId();
+    EXPECT_EQ(made.exitCode, 0);
+    EXPECT_EQ(made.errors, QByteArray());
+    const QString id = QString::fromLatin1(made.output.trimmed());
+    EXPECT_TRUE(
+        QRegularExpression("^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$").match(id).hasMatch())
+        << made.output.toStdString();
+    EXPECT_EQ(MachineStore(install.StoreFileName()).ReadString("id"), "{" + id + "}");
+    EXPECT_FALSE(QFile::exists(install.RuntimeFolder() + "/QuillarineClient.lock"));
+
+    // Past the single-instance guard: a running client does not turn it into a restore.
+    QProcess& client = install.Start();
+    ASSERT_TRUE(x11.WaitForWindow(client.processId(), MainTitle, 20s)) << "no main window";
+    const CommandResult again = PrintTerminalId();
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.output.trimmed(), made.output.trimmed());
+    CloseAndExpectExitZero(client);
+    EXPECT_EQ(MachineStore(install.StoreFileName()).ReadString("id"), "{" + id + "}");
+}
+
+TEST_F(MachineStoreProgramTest, TerminalIdCommandReadsAnExistingStoreWithoutWriting)
+{
+    MachineStore store(install.StoreFileName());
+    ASSERT_TRUE(store.WriteString("id", "{" + Id + "}"));
+    ASSERT_TRUE(store.WriteBinary("zoomlevel", QByteArray("\0\0\0\0\0\0\0\x40", 8)));
+    const QByteArray kept = Store();
+
+    const CommandResult result = PrintTerminalId();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, Id.toLatin1() + "\n");
+    EXPECT_EQ(Store(), kept);
+}
+
+TEST_F(MachineStoreProgramTest, UndecodableStoreIsKeptByteForByteAndTheIniFileGivesTheId)
+{
+    // A technician's edit that lost the quotes of the id.
+    const QByteArray undecodable = "quillarine-machine-store 1\nid=string:{" + Id.toLatin1() +
+                                   "}\nzoomlevel=binary:0000000000000040\n";
+    WriteStore(undecodable);
+    install.WriteIni("[Quillarine]\r\nid={" + IniId + "}\r\n");
+
+    const CommandResult result = PrintTerminalId();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, IniId + "\n");
+    EXPECT_TRUE(result.errors.contains("cannot be read")) << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains("line 2")) << result.errors.toStdString();
+    EXPECT_EQ(Store(), undecodable);
+
+    QProcess& client = install.Start();
+    const std::optional<X11Session::WindowId> window =
+        x11.WaitForWindow(client.processId(), MainTitle, 20s);
+    ASSERT_TRUE(window) << "no main window";
+    // A zoom that would be kept, and the 5-second look at the kept zoom level.
+    x11.PressKey(*window, "F6");
+    QThread::msleep(6000);
+    CloseAndExpectExitZero(client);
+    EXPECT_EQ(Store(), undecodable);
+    EXPECT_EQ(Log().count("cannot be read"), 1) << Log().toStdString();
+}
+
+TEST_F(MachineStoreProgramTest, TerminalIdCommandWritesTheStartsMessageWhenNoPlaceKeepsTheId)
+{
+    install.MakeStoreUnusable();
+    // A folder where the ini file would be: it reads as empty and cannot be written.
+    ASSERT_TRUE(QDir().mkpath(install.IniFileName()));
+
+    const CommandResult result = PrintTerminalId();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, QByteArray());
+    EXPECT_EQ(result.errors, "Impossible to access registry nor create a config file, please "
+                             "contact your administrator\n");
+}
 
 TEST_F(MachineStoreProgramTest, IdleClientLeavesTheStoresFolderAlone)
 {

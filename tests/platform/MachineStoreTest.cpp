@@ -153,19 +153,50 @@ TEST_F(MachineStoreTest, UserWithoutWriteRightsGetsNothingEvenFromAnExistingValu
     EXPECT_EQ(owner.ReadString(QStringLiteral("id")), Id);
 }
 
-TEST_F(MachineStoreTest, CorruptFileReadsAsEmptyAndIsReplacedByTheNextWrite)
+TEST_F(MachineStoreTest, UndecodableFileFailsEveryOperationAndIsKeptByteForByte)
+{
+    const QByteArray contents[] = {
+        "[Quillarine]\r\nid=" + Id.toLatin1() + "\r\n",
+        // The binary layout that came before the text file.
+        QByteArray("QMS1\x01\0\0\0\x01\x02\0\0\0id", 15),
+        "quillarine-machine-store 1\nid=string:\"" + Id.toLatin1() + "\"\nzoomlevel=double:2\n",
+        "",
+    };
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(StoreName()).path()));
+    for (const QByteArray& content : contents) {
+        SCOPED_TRACE(content.toStdString());
+        QFile file(StoreName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+
+        MachineStore store(StoreName());
+        ASSERT_TRUE(store.IsOpen());
+        EXPECT_FALSE(store.ReadProblem().isEmpty());
+        EXPECT_FALSE(store.ValueExists(QStringLiteral("id")));
+        EXPECT_EQ(store.ReadString(QStringLiteral("id")), std::nullopt);
+        EXPECT_FALSE(store.WriteString(QStringLiteral("id"), Id));
+        EXPECT_FALSE(store.WriteBinary(QStringLiteral("zoomlevel"), ZoomLevelTwo));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), content);
+    }
+}
+
+TEST_F(MachineStoreTest, ReadsAFileEditedByHand)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(StoreName()).path()));
     QFile file(StoreName());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[Quillarine]\r\nid=" + Id.toLatin1() + "\r\n");
+    file.write("quillarine-machine-store 1\r\nID=string:\"" + Id.toLatin1() +
+               "\"\r\nzoomlevel=binary:0000000000000040");
     file.close();
 
     MachineStore store(StoreName());
-    ASSERT_TRUE(store.IsOpen());
-    EXPECT_FALSE(store.ValueExists(QStringLiteral("id")));
-    ASSERT_TRUE(store.WriteBinary(QStringLiteral("zoomlevel"), ZoomLevelTwo));
+    EXPECT_EQ(store.ReadProblem(), QString());
+    EXPECT_EQ(store.ReadString(QStringLiteral("id")), Id);
     EXPECT_EQ(store.ReadBinary(QStringLiteral("zoomlevel")), ZoomLevelTwo);
+    ASSERT_TRUE(store.WriteString(QStringLiteral("note"), QStringLiteral("new")));
+    EXPECT_EQ(store.ReadString(QStringLiteral("id")), Id);
 }
 
 TEST_F(MachineStoreTest, TooLargeValueFailsAndKeepsTheStore)
