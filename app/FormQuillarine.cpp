@@ -259,10 +259,24 @@ void TfoQuillarine::BringToFront()
     ComeToFront(false);
 }
 
-QString TfoQuillarine::AskPin()
+// Opened without a loop of its own, so that whatever stops the reading meanwhile runs in the
+// program's loop and can close the prompt.
+void TfoQuillarine::AskPin(std::function<void(QString)> answer)
 {
-    TfoPIN dialog(this);
-    return dialog.exec() == QDialog::Accepted ? dialog.TakePin() : QString();
+    CancelPin();
+    auto* dialog = new TfoPIN(this);
+    connect(dialog, &QDialog::finished, this, [dialog, answer = std::move(answer)](int result) {
+        answer(result == QDialog::Accepted ? dialog->TakePin() : QString());
+        dialog->deleteLater();
+    });
+    m_pinDialog = dialog;
+    dialog->open();
+}
+
+void TfoQuillarine::CancelPin()
+{
+    if (m_pinDialog)
+        m_pinDialog->reject();
 }
 
 void TfoQuillarine::HandleRestoreMessage(const QByteArray& message)

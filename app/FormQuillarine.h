@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -19,6 +20,7 @@ class QAction;
 class QLabel;
 class QSessionManager;
 class TQuillarine;
+class TfoPIN;
 
 // The client's only window: the service's web application above a status bar. It owns the
 // reading-session controller and is the UI-thread end of what a reading shows. In the loyalty
@@ -40,7 +42,8 @@ public:
     void LoadUrl(const QString& address) override;
     void ExecuteScript(const QString& script) override;
     void BringToFront() override;
-    QString AskPin() override;
+    void AskPin(std::function<void(QString)> answer) override;
+    void CancelPin() override;
 
     // The terminal id without its braces, created on first use. When it can be neither read
     // nor kept, tells the user, ends the program and gives nothing.
@@ -97,6 +100,8 @@ private:
     std::unique_ptr<TQuillarine> m_controller;
     // Without its browser until the first show.
     std::unique_ptr<BrowserHost> m_browser;
+    // The PIN prompt while it is open.
+    QPointer<TfoPIN> m_pinDialog;
     bool m_shown = false;
     bool m_closing = false;
     bool m_passphraseProblemLogged = false;

@@ -35,12 +35,14 @@ struct AuthenticationStreams
 };
 
 // Whether the card accepted the card holder's PIN, which is forgotten once put to the card.
-// Nothing when no PIN was given: the reading then ends.
+// Nothing when no PIN was given or the reading was stopped meanwhile: the reading then ends
+// without spending a try of the card.
 std::optional<bool> CheckPin(FlowContext& flow)
 {
     TSmartCardThread& worker = flow.worker;
     worker.AskPin();
-    if (worker.Pin().IsEmpty()) {
+    if (worker.Pin().IsEmpty() || worker.isInterruptionRequested()) {
+        worker.ForgetPin();
         worker.ShowProgress(QStringLiteral("Failed authentication. Press F5 to retry."));
         worker.requestInterruption();
         return std::nullopt;

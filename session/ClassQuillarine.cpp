@@ -3,6 +3,7 @@
 #include "ClassDebug.h"
 #include "ClassSmartCardThread.h"
 #include "ExecutablePaths.h"
+#include "PinRequest.h"
 #include "ProfileFile.h"
 #include "SessionWindow.h"
 
@@ -35,7 +36,7 @@ TQuillarine::~TQuillarine()
     {
         QMutexLocker locker(&m_workerLock);
         if (m_currentWorker)
-            m_currentWorker->requestInterruption();
+            m_currentWorker->Stop();
     }
     PassUntil([this] { return LiveWorkers() == 0; }, std::nullopt);
 }
@@ -53,7 +54,7 @@ void TQuillarine::ReadEid(const QString& pageAddress, const QString& postProcess
         if (m_currentWorker) {
             previous = true;
             DebugLog(QStringLiteral("Cleaning previous read"));
-            m_currentWorker->requestInterruption();
+            m_currentWorker->Stop();
         }
     }
     // An old worker that outlives the wait ends beside the new one, no longer current.
@@ -82,7 +83,7 @@ void TQuillarine::CancelReading()
     DebugLog(QStringLiteral("Cancel Reading"));
     QMutexLocker locker(&m_workerLock);
     if (m_currentWorker)
-        m_currentWorker->requestInterruption();
+        m_currentWorker->Stop();
 }
 
 void TQuillarine::WaitForThread(bool bounded)
@@ -151,9 +152,19 @@ void TQuillarine::BringToFront()
         m_mainWindow->BringToFront();
 }
 
-QString TQuillarine::AskPin()
+void TQuillarine::AskPin(const std::shared_ptr<PinRequest>& request)
 {
-    return m_mainWindow ? m_mainWindow->AskPin() : QString();
+    if (!m_mainWindow || request->Withdrawn()) {
+        request->Answer(QString());
+        return;
+    }
+    m_mainWindow->AskPin([request](QString pin) { request->Answer(std::move(pin)); });
+}
+
+void TQuillarine::CancelPin()
+{
+    if (m_mainWindow)
+        m_mainWindow->CancelPin();
 }
 
 QString TQuillarine::GetCookie() const

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PinRequest;
 class SessionWindow;
 class TSmartCardThread;
 
@@ -48,8 +50,11 @@ public:
     void ShowStatus(const QString& text);
     void NavigateTo(const QString& address);
     void BringToFront();
-    // The PIN the card holder typed in the window's modal prompt; empty when cancelled.
-    QString AskPin();
+    // Opens the window's PIN prompt for the request, which gets the answer; without a window,
+    // or once the request is withdrawn, it is answered as cancelled at once.
+    void AskPin(const std::shared_ptr<PinRequest>& request);
+    // Closes the window's open PIN prompt as its Cancel does.
+    void CancelPin();
 
     // The page's cookie of the most recent reading request; any thread may read it while the
     // UI thread replaces it.

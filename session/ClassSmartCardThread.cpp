@@ -8,6 +8,7 @@
 #include "ExtendedIdentityFlow.h"
 #include "IdleTime.h"
 #include "PaymentCardFlow.h"
+#include "PinRequest.h"
 
 #include <QBuffer>
 #include <QMetaObject>
@@ -51,6 +52,9 @@ private:
     static inline char Order = 0;
     const std::function<void()>& m_call;
 };
+
+// What is posted before a call that nobody waits for, ordered before the call the same way.
+char PostOrder = 0;
 
 bool RunFlow(CardFlow kind, FlowContext& flow)
 {
@@ -193,10 +197,34 @@ void TSmartCardThread::RejectCard(TSmartCard& card, const QString& atr)
     WaitCardRemoved(card);
 }
 
+void TSmartCardThread::Stop()
+{
+    requestInterruption();
+    std::shared_ptr<PinRequest> request;
+    {
+        std::lock_guard locker(m_pinLock);
+        request = m_pinRequest;
+    }
+    if (!request)
+        return;
+    request->Withdraw();
+    m_controller.CancelPin();
+}
+
 void TSmartCardThread::AskPin()
 {
     m_pin.Clear();
-    RunOnUiThread([this] { m_pin.Set(m_controller.AskPin()); });
+    auto request = std::make_shared<PinRequest>();
+    {
+        std::lock_guard locker(m_pinLock);
+        if (isInterruptionRequested())
+            return;
+        m_pinRequest = request;
+    }
+    PostToUiThread([this, request] { m_controller.AskPin(request); });
+    request->Wait(m_pin);
+    std::lock_guard locker(m_pinLock);
+    m_pinRequest.reset();
 }
 
 // The one way from the worker to the UI thread. The UI thread runs the call between its
@@ -204,6 +232,18 @@ void TSmartCardThread::AskPin()
 void TSmartCardThread::RunOnUiThread(const std::function<void()>& call)
 {
     QMetaObject::invokeMethod(this, HandOver(call), Qt::BlockingQueuedConnection);
+}
+
+void TSmartCardThread::PostToUiThread(std::function<void()> call)
+{
+    QtTsan::futexRelease(&PostOrder);
+    QMetaObject::invokeMethod(
+        this,
+        [call = std::move(call)] {
+            QtTsan::futexAcquire(&PostOrder);
+            call();
+        },
+        Qt::QueuedConnection);
 }
 
 void TSmartCardThread::BringWindowToFront()

@@ -7,7 +7,10 @@
 #include <QThread>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
+class PinRequest;
 class QBuffer;
 class TApplet;
 class TQuillarine;
@@ -46,7 +49,7 @@ struct FlowContext
 
 // The card worker of one reading: finds a reader, tells the page it waits for a card, waits
 // for one, runs the flow that the card's ATR picks, and starts over, until it is asked to stop
-// (requestInterruption) or a flow ends it. It never touches the window: every effect on the
+// (Stop) or a flow ends it. It never touches the window: every effect on the
 // page, the status bar or the browser is handed to the UI thread, where the controller lives,
 // and the worker waits until it has run there. It frees itself once its body has returned.
 class TSmartCardThread : public QThread, public TSmartCardOwner
@@ -55,6 +58,11 @@ public:
     // To be created on the UI thread: the hand-overs run in the thread the object lives in.
     TSmartCardThread(TQuillarine& controller, ReadingRequest request);
     ~TSmartCardThread() override;
+
+    // On the UI thread: asks the worker to stop and ends its waits that would not see the
+    // request by themselves. An open PIN prompt closes as if cancelled, and the worker goes on
+    // at once without a PIN.
+    void Stop();
 
     // The absolute service address, once a cycle has found a reader.
     const QString& ServiceAddress() const { return m_request.serviceAddress; }
@@ -71,13 +79,17 @@ public:
     // A card the client cannot take: tells the page and waits until the card is taken out.
     void RejectCard(TSmartCard& card, const QString& atr);
     // Asks the card holder for the PIN on the UI thread and keeps it, in place of the one
-    // kept before; it stays empty when the prompt is cancelled.
+    // kept before; it stays empty when the prompt is cancelled or the worker is stopped. The
+    // UI thread goes on meanwhile: the worker alone waits.
     void AskPin();
     const PinText& Pin() const { return m_pin; }
     // Wipes the PIN once the card has checked it.
     void ForgetPin() { m_pin.Clear(); }
 
     void RunOnUiThread(const std::function<void()>& call) override;
+    // Has the call run on the UI thread later, without waiting for it; dropped when the worker
+    // is gone by then.
+    void PostToUiThread(std::function<void()> call);
     void BringWindowToFront() override;
 
 protected:
@@ -92,6 +104,9 @@ private:
     ReadingRequest m_request;
     QString m_helloAnswer;
     PinText m_pin;
+    // The prompt the worker waits for, while it waits; the lock orders it against Stop.
+    std::mutex m_pinLock;
+    std::shared_ptr<PinRequest> m_pinRequest;
 };
 
 // Resolves an address against the page address: one that holds "://" stays as it is; one

@@ -1,68 +1,105 @@
 #include "ConsoleWindow.h"
 
+#include "CodePage.h"
+
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <string>
+#include <optional>
 
 namespace {
 
 // Room for any PIN line without growing, so that no shorter copy is left behind unwiped.
-constexpr std::size_t LineRoom = 256;
+constexpr qsizetype LineRoom = 256;
 
-// One line from the stream, without its line end; empty at the end of the input. The stream
-// must be unbuffered, and the bytes are overwritten once converted: the line is a PIN, and
-// no copy of it stays in a buffer of ours.
-QString ReadLine(std::FILE* stream)
+// Whether a byte can be read before the deadline; the end of the input counts as one.
+bool AwaitInput(int descriptor, const QDeadlineTimer& deadline)
 {
-    std::string line;
-    line.reserve(LineRoom);
-    for (int c = std::fgetc(stream); c != EOF && c != '\n'; c = std::fgetc(stream)) {
-        if (line.size() < LineRoom)
-            line.push_back(static_cast<char>(c));
+    for (;;) {
+        pollfd watched{.fd = descriptor, .events = POLLIN, .revents = 0};
+        const qint64 remaining = deadline.remainingTime();
+        const int ready = poll(&watched, 1, remaining < 0 ? -1 : static_cast<int>(remaining));
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    QString text = QString::fromLocal8Bit(line);
+}
+
+// One line from the descriptor, without its line end, read a byte at a time so that nothing
+// after it is taken from the input; at the end of the input, what came before it, so a prompt
+// answered with the end alone is cancelled. Nothing when the deadline passed first. The bytes
+// are overwritten once converted: the line is a PIN, and no copy of it stays in a buffer of
+// ours.
+std::optional<QString> ReadLine(int descriptor, const QDeadlineTimer& deadline)
+{
+    QByteArray line;
+    line.reserve(LineRoom);
+    std::optional<QString> text;
+    for (;;) {
+        if (!AwaitInput(descriptor, deadline))
+            break;
+        char byte = 0;
+        const ssize_t got = read(descriptor, &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || byte == '\n') {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            text = FromAnsi(line);
+            break;
+        }
+        if (line.size() < LineRoom)
+            line.append(byte);
+    }
     std::fill(line.begin(), line.end(), '\0');
     return text;
 }
 
-// The line typed on the controlling terminal, not shown while typed.
-QString ReadHiddenLine()
+void Write(int descriptor, const char* text)
 {
-    std::FILE* terminal = std::fopen("/dev/tty", "r+");
-    if (!terminal)
-        return {};
-    std::setvbuf(terminal, nullptr, _IONBF, 0);
-    const int descriptor = fileno(terminal);
-    std::fputs("PIN: ", terminal);
-    std::fflush(terminal);
+    const std::string_view rest(text);
+    for (std::size_t done = 0; done < rest.size();) {
+        const ssize_t written = write(descriptor, rest.data() + done, rest.size() - done);
+        if (written < 0 && errno != EINTR)
+            return;
+        if (written > 0)
+            done += static_cast<std::size_t>(written);
+    }
+}
+
+// The line typed on the controlling terminal, not shown while typed; the echo comes back
+// however the read ends.
+std::optional<QString> ReadHiddenLine(const QDeadlineTimer& deadline)
+{
+    const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (terminal < 0)
+        return QString();
+    Write(terminal, "PIN: ");
     termios saved{};
-    const bool hidden = tcgetattr(descriptor, &saved) == 0;
+    const bool hidden = tcgetattr(terminal, &saved) == 0;
     if (hidden) {
         termios silent = saved;
         silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(descriptor, TCSAFLUSH, &silent);
+        tcsetattr(terminal, TCSAFLUSH, &silent);
     }
-    const QString pin = ReadLine(terminal);
+    std::optional<QString> pin = ReadLine(terminal, deadline);
     if (hidden)
-        tcsetattr(descriptor, TCSAFLUSH, &saved);
-    std::fputs("\n", terminal);
-    std::fclose(terminal);
+        tcsetattr(terminal, TCSAFLUSH, &saved);
+    Write(terminal, "\n");
+    close(terminal);
     return pin;
 }
 
 } // namespace
 
-ConsoleWindow::ConsoleWindow(bool pinFromStandardInput)
+ConsoleWindow::ConsoleWindow(bool pinFromStandardInput, QDeadlineTimer deadline)
     : m_pinFromStandardInput(pinFromStandardInput)
-{
-    if (m_pinFromStandardInput)
-        std::setvbuf(stdin, nullptr, _IONBF, 0);
-}
+    , m_deadline(deadline)
+{}
 
 void ConsoleWindow::SetStatusText(const QString& text)
 {
@@ -83,13 +120,21 @@ void ConsoleWindow::ExecuteScript(const QString& script)
 // A console has nothing to raise.
 void ConsoleWindow::BringToFront() {}
 
-QString ConsoleWindow::AskPin()
+// A prompt that the deadline overtakes stays unanswered: the run's time-out stops the reading
+// next, and the stop withdraws the prompt.
+void ConsoleWindow::AskPin(std::function<void(QString)> answer)
 {
-    return m_pinFromStandardInput ? ReadLine(stdin) : ReadHiddenLine();
+    std::optional<QString> pin =
+        m_pinFromStandardInput ? ReadLine(STDIN_FILENO, m_deadline) : ReadHiddenLine(m_deadline);
+    if (pin)
+        answer(std::move(*pin));
 }
+
+// The prompt is over by the time anything else runs.
+void ConsoleWindow::CancelPin() {}
 
 void ConsoleWindow::PrintLine(const QString& line)
 {
-    std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stdout);
+    std::fputs(ToAnsi(line + QLatin1Char('\n')).constData(), stdout);
     std::fflush(stdout);
 }

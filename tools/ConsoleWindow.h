@@ -2,6 +2,7 @@
 
 #include "SessionWindow.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 // The main window of a reading on a console: what would reach the page, the status bar and
@@ -9,14 +10,16 @@
 class ConsoleWindow : public SessionWindow
 {
 public:
-    // The PIN comes as a line of standard input, or else from the terminal without echo.
-    explicit ConsoleWindow(bool pinFromStandardInput);
+    // The PIN comes as a line of standard input, or else from the terminal without echo;
+    // either waits no longer than the deadline.
+    ConsoleWindow(bool pinFromStandardInput, QDeadlineTimer deadline);
 
     void SetStatusText(const QString& text) override;
     void LoadUrl(const QString& address) override;
     void ExecuteScript(const QString& script) override;
     void BringToFront() override;
-    QString AskPin() override;
+    void AskPin(std::function<void(QString)> answer) override;
+    void CancelPin() override;
 
     // Whether a transaction page was opened.
     bool Navigated() const { return m_navigated; }
@@ -26,5 +29,6 @@ public:
 
 private:
     bool m_pinFromStandardInput;
+    QDeadlineTimer m_deadline;
     bool m_navigated = false;
 };

@@ -6,6 +6,7 @@
 #include "ExitCodes.h"
 #include "ReadOptions.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -18,7 +19,11 @@ constexpr int EndPollMs = 20;
 
 int RunReading(const ReadOptions& options)
 {
-    ConsoleWindow window(options.pinFromStandardInput);
+    // One deadline for the whole run, the PIN prompts included.
+    const QDeadlineTimer runDeadline = options.timeoutSeconds > 0
+                                           ? QDeadlineTimer(options.timeoutSeconds * 1000LL)
+                                           : QDeadlineTimer(QDeadlineTimer::Forever);
+    ConsoleWindow window(options.pinFromStandardInput, runDeadline);
     TQuillarine controller;
     controller.SetMainWindow(&window);
     CheckService();
@@ -35,8 +40,8 @@ int RunReading(const ReadOptions& options)
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-    if (options.timeoutSeconds > 0)
-        deadline.start(options.timeoutSeconds * 1000);
+    if (!runDeadline.isForever())
+        deadline.start(std::chrono::milliseconds(runDeadline.remainingTime()));
     loop.exec();
 
     if (controller.IsReading()) {

@@ -40,7 +40,8 @@ public:
     void LoadUrl(const QString& address) override;
     void ExecuteScript(const QString& script) override;
     void BringToFront() override {}
-    QString AskPin() override { return {}; }
+    void AskPin(std::function<void(QString)> answer) override { answer(QString()); }
+    void CancelPin() override {}
 
 private:
     TQuillarine m_controller;

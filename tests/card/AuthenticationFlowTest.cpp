@@ -30,16 +30,18 @@ public:
     int Prompts() const { return m_prompts; }
     bool PromptedOffTheUiThread() const { return m_offUiThread; }
 
-    QString AskPin() override
+    void AskPin(std::function<void(QString)> answer) override
     {
         ++m_prompts;
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             m_offUiThread = true;
-        if (m_entries.empty())
-            return {};
+        if (m_entries.empty()) {
+            answer(QString());
+            return;
+        }
         QString entry = m_entries.front();
         m_entries.pop_front();
-        return entry;
+        answer(entry);
     }
 
 private:

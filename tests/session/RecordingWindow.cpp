@@ -22,9 +22,9 @@ void RecordingWindow::BringToFront()
     ++m_raises;
 }
 
-QString RecordingWindow::AskPin()
+void RecordingWindow::AskPin(std::function<void(QString)> answer)
 {
-    return {};
+    answer(QString());
 }
 
 QStringList RecordingWindow::Texts(Kind kind) const

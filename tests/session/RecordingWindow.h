@@ -23,7 +23,8 @@ public:
     void LoadUrl(const QString& address) override;
     void ExecuteScript(const QString& script) override;
     void BringToFront() override;
-    QString AskPin() override;
+    void AskPin(std::function<void(QString)> answer) override;
+    void CancelPin() override {}
 
     QStringList Texts(Kind kind) const;
     // The codes of the status scripts, in order; a script of another form is kept whole.

@@ -1,0 +1,155 @@
+// The PIN prompt of the real client while the reading that asked for it is stopped: the prompt
+// goes with the reading, and the card is never given a PIN for a reading that is over.
+#include "CardPresence.h"
+#include "ClientInstall.h"
+#include "ClientLog.h"
+#include "EventWait.h"
+#include "IdentityCard.h"
+#include "PageServer.h"
+#include "VirtualCard.h"
+#include "X11Session.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString MainTitle = QStringLiteral("Quillarine 1.1");
+const QString PinTitle = QStringLiteral("PIN");
+const char* const ServiceAddress = "127.0.0.4";
+
+// A page that reports its reading's status codes and, a few seconds after the card is being
+// read (the PIN prompt is open by then), runs the second step.
+QByteArray PromptPage(const QByteArray& secondStep)
+{
+    return "<html><head>" + ReportScript() +
+           "<script>"
+           "function read() {"
+           "  cef.quillarine.readEID('done.html', '/applet', 'onStatus', 'E2E navigator', "
+           "'debug', 'session=e2e');"
+           "}"
+           "var stepped = false;"
+           "function onStatus(kind, code) {"
+           "  report(code);"
+           "  if (code != 'READING_CARD' || stepped) return;"
+           "  stepped = true;"
+           "  setTimeout(function () { " +
+           secondStep +
+           " report('stepped'); }, 4000);"
+           "}"
+           "read();"
+           "</script></head><body><h1>PIN prompt</h1></body></html>";
+}
+
+class PinPromptTest : public testing::Test
+{
+protected:
+    PinPromptTest()
+    {
+        install.WriteIni(QByteArray("[Installation]\r\nDemoAddress=https://") + ServiceAddress +
+                         "\r\nAllowedOrigins=https://" + ServiceAddress +
+                         "\r\nCaBundle=" QUILLARINE_PKI_DIR "/server-ca.pem\r\n");
+        pages.Service().SetHelloAnswer({.type = std::string(kAuthenticationRequest)});
+        pages.Write("done.html", "<html><head>" + ReportScript() +
+                                     "<script>report('done');</script></head><body></body></html>");
+    }
+
+    ~PinPromptTest() override
+    {
+        card.Remove();
+        EXPECT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));
+    }
+
+    void StartClientWithCard()
+    {
+        const QString testFolder = QDir::currentPath();
+        QDir::setCurrent(workFolder.Path());
+        client = &install.Start({QStringLiteral("loyalty"), QStringLiteral("demo")});
+        QDir::setCurrent(testFolder);
+        ASSERT_TRUE(x11.WaitForWindow(client->processId(), MainTitle, 30s));
+        ASSERT_TRUE(pages.WaitForReport(QStringLiteral("WAIT_INSERT_CARD"), 60s)) << LogText();
+        card.Insert(0);
+        ASSERT_TRUE(WaitForCardPresent(VpcdSlot::ReaderName(0)));
+    }
+
+    std::optional<X11Session::WindowId> WaitForPrompt() const
+    {
+        return x11.WaitForWindow(client->processId(), PinTitle, 30s);
+    }
+
+    int VerifyCommands() const
+    {
+        const std::vector<Bytes> commands = card.Commands();
+        return static_cast<int>(std::count_if(commands.begin(), commands.end(), [](const Bytes& c) {
+            return ToHex(c).starts_with("00 20 00 01");
+        }));
+    }
+
+    std::string LogText() const { return log.Messages().join(QLatin1Char('\n')).toStdString(); }
+
+    TestFolder workFolder;
+    PageServer pages{{.address = ServiceAddress, .port = 443, .pkiDir = QUILLARINE_PKI_DIR}};
+    ClientInstall install;
+    ClientLog log{install.BinaryFolder()};
+    X11Session x11;
+    VirtualCard card{
+        std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR))};
+    QProcess* client = nullptr;
+};
+
+TEST_F(PinPromptTest, ACancelClosesTheOpenPromptAndTheCardGetsNoPin)
+{
+    // A move to another address within the page cancels the reading.
+    pages.Write("index.html", PromptPage("location.hash = 'elsewhere';"));
+    StartClientWithCard();
+    ASSERT_TRUE(WaitForPrompt()) << LogText();
+
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("stepped"), 30s)) << LogText();
+    EXPECT_TRUE(x11.WaitUntilNoWindow(client->processId(), PinTitle, 10s));
+    EXPECT_TRUE(WaitUntil([&] { return log.Contains(QStringLiteral("Cleaning thread")); }, 10s))
+        << LogText();
+    RunEventsFor(1s);
+    EXPECT_EQ(VerifyCommands(), 0);
+    EXPECT_FALSE(pages.Service().LastAuthenticationData().has_value());
+    EXPECT_TRUE(x11.Windows(client->processId(), PinTitle).empty());
+}
+
+TEST_F(PinPromptTest, ANewReadingReplacesTheOpenPromptAndOnlyItsPinReachesTheCard)
+{
+    pages.Write("index.html", PromptPage("read();"));
+    StartClientWithCard();
+    const std::optional<X11Session::WindowId> first = WaitForPrompt();
+    ASSERT_TRUE(first) << LogText();
+
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("stepped"), 30s)) << LogText();
+    // The stopped reading's prompt goes, and the new reading, finding the card, asks again.
+    std::optional<X11Session::WindowId> second;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<X11Session::WindowId> prompts =
+                x11.Windows(client->processId(), PinTitle);
+            if (prompts.size() != 1 || prompts.front() == *first)
+                return false;
+            second = prompts.front();
+            return true;
+        },
+        20s))
+        << LogText();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(VerifyCommands(), 0);
+
+    x11.Type(*second, QString::fromLatin1(IdentityCardContent::DefaultPin));
+    x11.PressKey(*second, "Return");
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("done"), 30s)) << LogText();
+    EXPECT_EQ(VerifyCommands(), 1);
+    const auto data = pages.Service().LastAuthenticationData();
+    ASSERT_TRUE(data.has_value());
+    EXPECT_TRUE(data->Accepted()) << data->problem;
+}
+
+} // namespace
