@@ -74,8 +74,8 @@ UrlParts SplitUrl(const QString& url)
     return {rest.left(slash), rest.mid(slash)};
 }
 
-QString TApplet::SendHelloMessage(const QString& url, const QByteArray& identity,
-                                  const QString& atr)
+HelloAnswer TApplet::SendHelloMessage(const QString& url, const QByteArray& identity,
+                                      const QString& atr)
 {
     const QByteArrayList lines{
         TypeLine("HelloMessage"),
@@ -83,7 +83,9 @@ QString TApplet::SendHelloMessage(const QString& url, const QByteArray& identity
         SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
         AtrLine(ToAnsi(atr)),
     };
-    return FromAnsi(HttpPost(url, identity, lines));
+    QByteArray body = HttpPost(url, identity, lines);
+    QString text = FromAnsi(body);
+    return {std::move(body), std::move(text)};
 }
 
 bool TApplet::SendIdentityDataMessage(const QString& url, const QByteArray& identity,

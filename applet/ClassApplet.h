@@ -14,6 +14,14 @@ struct UrlParts
     QString Path; // from the first "/" after the host on, query included; may be empty
 };
 
+// The body of the service's answer to a hello: its bytes as received, which the card signs as
+// the challenge, and the same converted from the system's 8-bit text.
+struct HelloAnswer
+{
+    QByteArray bytes;
+    QString text;
+};
+
 // Splits an absolute URL after its "://" at the first "/". Nothing else is interpreted: the
 // host keeps a port as written. A URL without "://" gives both parts empty.
 UrlParts SplitUrl(const QString& url);
@@ -30,8 +38,8 @@ public:
     AppletController* Controller = nullptr;
     QByteArray ReceiveBuffer; // what the fallback client received for the current request
 
-    // The answer's body, converted from the system's 8-bit text.
-    QString SendHelloMessage(const QString& url, const QByteArray& identity, const QString& atr);
+    HelloAnswer SendHelloMessage(const QString& url, const QByteArray& identity,
+                                 const QString& atr);
 
     // True when the service answers with a "FinishedMessage".
     bool SendIdentityDataMessage(const QString& url, const QByteArray& identity,

@@ -107,7 +107,7 @@ bool Authenticate(FlowContext& flow)
 
     AuthenticationStreams streams;
     QByteArray salt;
-    if (!flow.card.SignChallenge(ToAnsi(flow.helloAnswer), salt, streams.signature)) {
+    if (!flow.card.SignChallenge(flow.helloAnswer.bytes, salt, streams.signature)) {
         AwaitRemovalIf(flow, applet.RemoveCard());
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClassApplet.h"
 #include "ClassSmartCardOwner.h"
 #include "PinText.h"
 
@@ -12,7 +13,6 @@
 
 class PinRequest;
 class QBuffer;
-class TApplet;
 class TQuillarine;
 class TSmartCard;
 class TSmartCardThread;
@@ -44,7 +44,7 @@ struct FlowContext
     QBuffer& address;
     QBuffer& photo;
     // The body of the service's answer to the hello; it outlives the card.
-    QString& helloAnswer;
+    HelloAnswer& helloAnswer;
 };
 
 // The card worker of one reading: finds a reader, tells the page it waits for a card, waits
@@ -102,7 +102,7 @@ private:
 
     TQuillarine& m_controller;
     ReadingRequest m_request;
-    QString m_helloAnswer;
+    HelloAnswer m_helloAnswer;
     PinText m_pin;
     // The prompt the worker waits for, while it waits; the lock orders it against Stop.
     std::mutex m_pinLock;

@@ -112,7 +112,7 @@ TEST_F(FallbackClient, ReplacesOnlyTheFirstColonBlankAndTheFirstOfARepeatedHeade
                            {"X-AppletProtocol-RemoveCard", "true"},
                            {"X-AppletProtocol-IncludeAddress", "True"}},
                           "\r\n body line 1\nline 2\r\n\r\n"));
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
               QLatin1String("body line 1\r\nline 2"));
     EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 200 OK");
     EXPECT_TRUE(applet.Headers.contains("X-Note=a: b: c"));
@@ -127,7 +127,7 @@ TEST_F(FallbackClient, AZeroByteDropsOnlyTheRestOfItsChunk)
     HttpAnswer small = Answer({}, "challenge-text");
     small.faults.zeroByteAt = 9;
     tls->SetAnswer(small);
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
               QLatin1String("challenge"));
 
     // Far longer than one chunk: what follows the chunk with the zero byte still arrives.
@@ -138,7 +138,7 @@ TEST_F(FallbackClient, AZeroByteDropsOnlyTheRestOfItsChunk)
     large.faults.zeroByteAt = 10;
     tls->SetAnswer(large);
     const QByteArray body =
-        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).toLatin1();
+        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text.toLatin1();
     ASSERT_GT(body.size(), 10);
     EXPECT_LT(body.size(), static_cast<qsizetype>(text.size()));
     EXPECT_TRUE(body.startsWith("0123456789"));
@@ -151,7 +151,7 @@ TEST_F(FallbackClient, AnInterimAnswerMakesTheHeadersAndTheRestBecomesTheBody)
     HttpAnswer answer = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}, "done");
     answer.faults.interimContinue = true;
     tls->SetAnswer(answer);
-    const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text;
     EXPECT_EQ(applet.Headers, QByteArrayList{"HTTP/1.1 100 Continue"});
     EXPECT_TRUE(body.startsWith(QStringLiteral("HTTP/1.1 200 OK\r\n"))) << body.toStdString();
     EXPECT_TRUE(body.contains(QStringLiteral("\r\nX-AppletProtocol-Type: FinishedMessage\r\n")));
@@ -181,8 +181,10 @@ TEST_F(FallbackClient, TheAuthenticationMessageIsNotRetried)
 TEST_F(FallbackClient, ReceivingNothingLeavesNoHeaders)
 {
     applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=FinishedMessage"};
-    EXPECT_EQ(applet.SendHelloMessage(QStringLiteral("https://127.0.0.12:8444/nobody"), "id",
-                                      QStringLiteral("3B")),
+    EXPECT_EQ(applet
+                  .SendHelloMessage(QStringLiteral("https://127.0.0.12:8444/nobody"), "id",
+                                    QStringLiteral("3B"))
+                  .text,
               QString());
     EXPECT_TRUE(applet.Headers.isEmpty());
 }
@@ -197,7 +199,7 @@ TEST_F(FallbackClient, RedirectionsToOtherProtocolsAreNotFollowed)
     HttpAnswer redirect = Answer({{"Location", "file:///etc/hostname"}}, "moved");
     redirect.status = 302;
     tls->SetAnswer(redirect);
-    const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text;
     EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 302 Found");
     EXPECT_FALSE(body.contains(QString::fromLocal8Bit(secretText))) << body.toStdString();
 

@@ -30,8 +30,10 @@ TEST(WithoutCurl, AFailedRequestKeepsThePreviousHeaders)
     applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=FinishedMessage"};
     const QByteArrayList previous = applet.Headers;
 
-    EXPECT_EQ(applet.SendHelloMessage(QStringLiteral("https://127.0.0.13:8443/applet"), "id",
-                                      QStringLiteral("3B")),
+    EXPECT_EQ(applet
+                  .SendHelloMessage(QStringLiteral("https://127.0.0.13:8443/applet"), "id",
+                                    QStringLiteral("3B"))
+                  .text,
               QString());
     EXPECT_EQ(applet.Headers, previous);
     EXPECT_TRUE(applet.SendIdentityDataMessage(QStringLiteral("https://127.0.0.13:8443/applet"),

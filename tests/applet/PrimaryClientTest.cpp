@@ -177,7 +177,7 @@ TEST_F(PrimaryClient, FlagsCountOnlyWhenExactlyTrue)
                                {"X-AppletProtocol-IncludeIntegrityData", "TRUE"},
                                {"X-AppletProtocol-RemoveCard", "True"}},
                               "challenge"));
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
               QLatin1String("challenge"));
     EXPECT_TRUE(applet.IsAuthenticationRequest());
     EXPECT_TRUE(applet.IncludeAddress());
@@ -203,10 +203,10 @@ TEST_F(PrimaryClient, TheBodyEndsAtItsFirstZeroByte)
     HttpAnswer answer = Answer({}, "challenge-text\r\n");
     answer.faults.zeroByteAt = 9;
     service->SetAnswer(answer);
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
               QLatin1String("challenge"));
     service->SetAnswer(Answer({}, " body\r\nas sent\n"));
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
               QLatin1String(" body\r\nas sent\n"));
 }
 
@@ -220,7 +220,7 @@ TEST_F(PrimaryClient, AHeaderBlockOver10240BytesLeavesThePreviousHeaders)
     large.status = 202;
     large.faults.headerBlockSize = 10241;
     service->SetAnswer(large);
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")),
+    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
               QLatin1String("body"));
     EXPECT_EQ(applet.StatusCode, 202);
     EXPECT_EQ(applet.Headers, previous);
@@ -271,7 +271,7 @@ TEST_F(UntrustedServer, GetsNoCardDataFromEitherClient)
 {
     applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=IdentificationRequestMessage"};
     const QString url = QStringLiteral("https://127.0.0.16/applet");
-    EXPECT_EQ(applet.SendHelloMessage(url, "identity", QStringLiteral("3B")), QString());
+    EXPECT_EQ(applet.SendHelloMessage(url, "identity", QStringLiteral("3B")).text, QString());
     EXPECT_TRUE(applet.Headers.isEmpty()) << "the fallback ran and received nothing";
     EXPECT_FALSE(applet.SendIdentityDataMessage(url, "i", "a", "p", QStringLiteral("3B")));
     EXPECT_FALSE(applet.SendAuthenticationDataMessage(url, "i", "a", "p", "3B", "s", "", "", "", "",

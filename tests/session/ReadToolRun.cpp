@@ -5,7 +5,8 @@
 
 #include <gtest/gtest.h>
 
-ToolRun RunReadTool(const QString& program, const QStringList& arguments, const QByteArray& input)
+ToolRun RunReadTool(const QString& program, const QStringList& arguments, const QByteArray& input,
+                    InputEnd end)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -13,7 +14,8 @@ ToolRun RunReadTool(const QString& program, const QStringList& arguments, const 
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     process.write(input);
-    process.closeWriteChannel();
+    if (end == InputEnd::Closed)
+        process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(90000));
     ToolRun run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
