@@ -68,7 +68,6 @@ void TfoQuillarine::FormCreate(const QStringList& arguments)
     ZoomRestore.setInterval(5000);
     connect(&ZoomRestore, &QTimer::timeout, this, &TfoQuillarine::ZoomRestoreTimer);
     ZoomRestore.start();
-    // The end of the session asks the same question as the window's close button.
     connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TfoQuillarine::SessionCommitData,
             Qt::DirectConnection);
 
@@ -211,8 +210,10 @@ bool TfoQuillarine::FormCloseQuery()
 
 void TfoQuillarine::SessionCommitData(QSessionManager& manager)
 {
-    // Refusing needs the session manager's leave to interact; without it we cannot refuse.
-    if (!FormCloseQuery() && manager.allowsInteraction())
+    // Every save of the session comes here, checkpoints included, and the program goes on
+    // running after most of them: only the kiosk's refusal belongs here, and the clean-up is
+    // the real quit's. Refusing needs the session manager's leave to interact.
+    if (IsFullScreenKiosk() && manager.allowsInteraction())
         manager.cancel();
 }
 

@@ -1,12 +1,9 @@
 #include "CardPresence.h"
-#include "ClientInstall.h"
-#include "ClientLog.h"
+#include "ClientFixture.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
-#include "PageServer.h"
 #include "StatusBarText.h"
 #include "VirtualCard.h"
-#include "X11Session.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -16,103 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("Quillarine 1.1");
-const QString Pki = QStringLiteral(QUILLARINE_PKI_DIR);
-// The demo environment's start address, and another service's address.
-const char* const ServiceAddress = "127.0.0.4";
+// Another service's address.
 const char* const ForeignAddress = "127.0.0.5";
-
-ServiceConfig Tls(const char* address)
-{
-    return {.address = address, .port = 443, .pkiDir = Pki.toStdString()};
-}
-
-// A page that reports its reading's status codes and runs the script.
-QByteArray ReadingPage(const QByteArray& script)
-{
-    return "<html><head>" + ReportScript() +
-           "<script>function onStatus(kind, code) { report(code); }" + script +
-           "</script></head><body><h1>Quillarine demo service</h1></body></html>";
-}
-
-QByteArray ReadEidCall(const QByteArray& statusFunction)
-{
-    return "cef.quillarine.readEID('done.html', '/applet', '" + statusFunction +
-           "', 'E2E navigator', 'debug', 'session=e2e');";
-}
-
-const QByteArray ReadEid = ReadEidCall("onStatus");
-
-// The display counts the time since the last input; past five minutes the client's reading
-// stops looking for a card.
-void ResetIdleTime()
-{
-    if (Display* display = XOpenDisplay(nullptr)) {
-        XResetScreenSaver(display);
-        XCloseDisplay(display);
-    }
-}
-
-// The real client, started in loyalty mode on the demo environment, whose start address is
-// the service counterpart. It runs in a folder of its own, where a save dialog starts.
-class ClientTest : public testing::Test
-{
-protected:
-    ClientTest()
-    {
-        ResetIdleTime();
-        WriteIni(QStringLiteral("https://%1").arg(QLatin1String(ServiceAddress)), {});
-    }
-
-    void WriteIni(const QString& demoAddress, const QByteArray& more)
-    {
-        install.WriteIni("[Installation]\r\nDemoAddress=" + demoAddress.toUtf8() +
-                         "\r\nAllowedOrigins=https://" + ServiceAddress +
-                         "\r\nCaBundle=" + Pki.toUtf8() + "/server-ca.pem\r\n" + more);
-    }
-
-    X11Session::WindowId StartClient()
-    {
-        const QString testFolder = QDir::currentPath();
-        QDir::setCurrent(workFolder.Path());
-        client = &install.Start({QStringLiteral("loyalty"), QStringLiteral("demo")});
-        QDir::setCurrent(testFolder);
-        const std::optional<X11Session::WindowId> window =
-            x11.WaitForWindow(client->processId(), MainTitle, 30s);
-        EXPECT_TRUE(window) << "no main window";
-        return window.value_or(0);
-    }
-
-    bool WaitForLog(const QString& message, std::chrono::milliseconds timeout = 30s) const
-    {
-        return WaitUntil([&] { return log.Contains(message); }, timeout);
-    }
-
-    bool WaitForStatusText(X11Session::WindowId window, const QString& text) const
-    {
-        return WaitUntil([&] { return ShowsStatusText(PictureOfWindow(window), text); }, 20s);
-    }
-
-    void KeepPicture(X11Session::WindowId window, const QString& name) const
-    {
-        EXPECT_TRUE(PictureOfWindow(window).save(QStringLiteral(E2E_ARTIFACT_DIR "/") + name));
-    }
-
-    std::string LogText() const { return log.Messages().join(QLatin1Char('\n')).toStdString(); }
-
-    TestFolder workFolder;
-    PageServer pages{Tls(ServiceAddress)};
-    ClientInstall install;
-    ClientLog log{install.BinaryFolder()};
-    X11Session x11;
-    QProcess* client = nullptr;
-};
 
 TEST_F(ClientTest, APageReadsTheCardAndTheBrowserLandsOnThePostProcessPage)
 {
@@ -123,12 +29,8 @@ TEST_F(ClientTest, APageReadsTheCardAndTheBrowserLandsOnThePostProcessPage)
     const X11Session::WindowId window = StartClient();
     ASSERT_TRUE(pages.WaitForReport(QStringLiteral("WAIT_INSERT_CARD"), 60s)) << LogText();
 
-    VirtualCard card(
-        std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
-    card.Insert(0);
-    ASSERT_TRUE(WaitForCardPresent(VpcdSlot::ReaderName(0)));
-    EXPECT_TRUE(pages.WaitForReport(QStringLiteral("READING_CARD"), 30s)) << LogText();
-    EXPECT_TRUE(pages.WaitForReport(QStringLiteral("done"), 30s)) << LogText();
+    const std::unique_ptr<VirtualCard> card = InsertIdentityCard();
+    ExpectReadingToThePostProcessPage();
 
     const auto identity = pages.Service().LastIdentityData();
     ASSERT_TRUE(identity.has_value());
@@ -146,7 +48,7 @@ TEST_F(ClientTest, APageReadsTheCardAndTheBrowserLandsOnThePostProcessPage)
     EXPECT_FALSE(ShowsStatusText(PictureOfWindow(window), QStringLiteral("Idle!")));
     KeepPicture(window, QStringLiteral("after-reading.png"));
 
-    card.Remove();
+    card->Remove();
     EXPECT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));
 }
 
