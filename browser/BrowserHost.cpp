@@ -35,7 +35,7 @@ BrowserHost::BrowserHost(QMainWindow& mainWindow, BrowserWindow& window,
 BrowserHost::~BrowserHost()
 {
     // Pages first: the profile must outlive them.
-    m_devTools.reset();
+    delete m_devTools;
     delete m_view;
 }
 
@@ -207,9 +207,11 @@ void BrowserHost::ShowDevTools()
     if (!m_page)
         return;
     if (!m_devTools) {
-        m_devTools = std::make_unique<QWebEngineView>();
+        // A window of the main window's own: above it, and gone with it.
+        m_devTools = new QWebEngineView(&m_mainWindow);
+        m_devTools->setWindowFlag(Qt::Window);
         m_devTools->setWindowTitle(QStringLiteral("Quillarine developer tools"));
-        m_devTools->setPage(new QWebEnginePage(m_profile.get(), m_devTools.get()));
+        m_devTools->setPage(new QWebEnginePage(m_profile.get(), m_devTools));
         m_page->setDevToolsPage(m_devTools->page());
         m_devTools->resize(1000, 600);
     }

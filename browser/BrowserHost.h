@@ -91,5 +91,5 @@ private:
     BrowserPage* m_page = nullptr;
     // The page whose main frame last reported an address: where scripts run.
     QPointer<QWebEnginePage> m_mainFrame;
-    std::unique_ptr<QWebEngineView> m_devTools;
+    QPointer<QWebEngineView> m_devTools;
 };
