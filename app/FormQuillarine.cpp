@@ -322,7 +322,7 @@ QString TfoQuillarine::GetPageLanguage() const
 
 void TfoQuillarine::LoadStartPage(const QString& terminalId)
 {
-    LoadUrl(ComposeStartAddress(m_commandLine, terminalId, GetPageLanguage()));
+    m_browser->LoadStartPage(ComposeStartAddress(m_commandLine, terminalId, GetPageLanguage()));
 }
 
 bool TfoQuillarine::IsConnectMode() const

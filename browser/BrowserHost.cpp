@@ -9,6 +9,7 @@
 #include "ExtensionEmulation.h"
 #include "ExtensionSource.h"
 #include "NativeEndpoint.h"
+#include "RendererRecovery.h"
 #include "SaveFileDialog.h"
 #include "ZoomScale.h"
 
@@ -60,6 +61,7 @@ void BrowserHost::CreateBrowser()
         ExtensionEmulation::Script(ExtensionSource::Name(), ExtensionSource::Text()));
 
     ConnectNotifications();
+    new RendererRecovery(*m_page, [this] { LoadUrl(m_startPage); });
     SetZoomLevel(ZoomScale::NearestShowable(m_window.ReadZoomLevel()));
 }
 
@@ -84,6 +86,12 @@ void BrowserHost::LoadUrl(const QString& address)
 {
     if (m_page)
         m_page->load(QUrl(address));
+}
+
+void BrowserHost::LoadStartPage(const QString& address)
+{
+    m_startPage = address;
+    LoadUrl(address);
 }
 
 void BrowserHost::ExecuteScript(const QString& script)

@@ -44,6 +44,8 @@ public:
     void CreateBrowser();
 
     void LoadUrl(const QString& address);
+    // Loads the start page, which the browser loads again when its render process has died.
+    void LoadStartPage(const QString& address);
     // Runs the script in the page's main frame; nothing before the first address change or
     // once the window is closing.
     void ExecuteScript(const QString& script);
@@ -80,6 +82,7 @@ private:
     BrowserWindow& m_window;
     OriginPolicy m_origins;
     QString m_currentUrl;
+    QString m_startPage;
     TExtension m_extension;
     SaveFileChooser m_chooseSaveFile;
 

@@ -1,0 +1,111 @@
+#include "ClientFixture.h"
+#include "EventWait.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include <signal.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct ProcessEntry
+{
+    qint64 pid = 0;
+    qint64 parent = 0;
+    // The arguments, one blank between two.
+    QByteArray commandLine;
+};
+
+std::vector<ProcessEntry> Processes()
+{
+    std::vector<ProcessEntry> processes;
+    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = name.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
+            continue;
+        // The command name in parentheses may hold blanks; the parent's pid follows the state.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> afterName = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (afterName.size() < 2)
+            continue;
+        processes.push_back(
+            {pid, afterName[1].toLongLong(), commandLine.readAll().replace('\0', ' ')});
+    }
+    return processes;
+}
+
+const ProcessEntry* Find(const std::vector<ProcessEntry>& processes, qint64 pid)
+{
+    const auto entry = std::find_if(processes.begin(), processes.end(),
+                                    [pid](const ProcessEntry& p) { return p.pid == pid; });
+    return entry == processes.end() ? nullptr : &*entry;
+}
+
+bool Descends(const std::vector<ProcessEntry>& processes, qint64 pid, qint64 ancestor)
+{
+    for (int depth = 0; depth < 16 && pid > 1; ++depth) {
+        const ProcessEntry* entry = Find(processes, pid);
+        if (!entry)
+            return false;
+        if (entry->parent == ancestor)
+            return true;
+        pid = entry->parent;
+    }
+    return false;
+}
+
+// The browser's render processes of the client: the children of the engine's zygote. Without
+// the sandbox they keep the zygote's command line.
+std::vector<qint64> RenderProcesses(qint64 client)
+{
+    const std::vector<ProcessEntry> processes = Processes();
+    const auto isZygote = [&](qint64 pid) {
+        const ProcessEntry* process = Find(processes, pid);
+        return process && process->commandLine.contains("QtWebEngineProcess --type=zygote");
+    };
+    std::vector<qint64> renderers;
+    for (const ProcessEntry& process : processes) {
+        if (isZygote(process.parent) && Descends(processes, process.pid, client))
+            renderers.push_back(process.pid);
+    }
+    return renderers;
+}
+
+TEST_F(ClientTest, AKilledRenderProcessBringsTheStartPageBackAfterAGrowingPause)
+{
+    pages.Write("index.html", ReadingPage("report('loaded');"));
+    StartClient();
+    const auto loads = [&] { return pages.Reports().count(QStringLiteral("loaded")); };
+    const auto recoveries = [&] {
+        return log.Messages().filter(QStringLiteral("The page's render process was killed"));
+    };
+    ASSERT_TRUE(WaitUntil([&] { return loads() == 1; }, 60s)) << LogText();
+
+    for (int kill = 1; kill <= 2; ++kill) {
+        SCOPED_TRACE(kill);
+        const std::vector<qint64> renderers = RenderProcesses(client->processId());
+        ASSERT_FALSE(renderers.empty()) << "no render process";
+        for (const qint64 renderer : renderers)
+            ::kill(static_cast<pid_t>(renderer), SIGKILL);
+        EXPECT_TRUE(WaitUntil([&] { return loads() == kill + 1; }, 30s)) << LogText();
+        EXPECT_EQ(pages.Gets(QStringLiteral("/")).size(), kill + 1);
+        ASSERT_EQ(recoveries().size(), kill) << LogText();
+    }
+    // The second death came at once after the first reload: its pause is longer.
+    EXPECT_TRUE(recoveries()[0].endsWith(QStringLiteral("loads again in 1000 ms"))) << LogText();
+    EXPECT_TRUE(recoveries()[1].endsWith(QStringLiteral("loads again in 2000 ms"))) << LogText();
+}
+
+} // namespace
