@@ -4,6 +4,7 @@
 #include "ClassDebug.h"
 #include "CodePage.h"
 #include "CurlLibrary.h"
+#include "FallbackTrust.h"
 #include "HeaderLines.h"
 #include "InetPost.h"
 #include "TrimControls.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr long FallbackTimeoutSeconds = 60;
 constexpr long FallbackMaxRedirects = 10;
+// In place of libcurl's form type: a service framework may parse and consume a form body.
+constexpr char ContentTypeLine[] = "Content-Type: application/octet-stream";
 
 QByteArray Line(const char* name, const QByteArray& value)
 {
@@ -226,9 +229,10 @@ QByteArray TApplet::CurlPost(const QString& url, const QByteArray& body,
     curl_slist* lines = nullptr;
     for (const QByteArray& line : extraHeaders)
         lines = curl->slist_append(lines, WithoutLineBreaks(line).constData());
+    lines = curl->slist_append(lines, ContentTypeLine);
     if (CURL* handle = curl->easy_init()) {
         const QByteArray address = url.toUtf8();
-        const QByteArray caBundle = CurlCaBundlePath().toLocal8Bit();
+        const FallbackTrust trust;
         const QByteArray agent = WithoutLineBreaks(userAgent);
         const QByteArray cookieText = WithoutLineBreaks(cookie);
         curl->easy_setopt(handle, CURLOPT_URL, address.constData());
@@ -236,8 +240,7 @@ QByteArray TApplet::CurlPost(const QString& url, const QByteArray& body,
         curl->easy_setopt(handle, CURLOPT_WRITEDATA, this);
         curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlWrite);
         curl->easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-        if (!caBundle.isEmpty())
-            curl->easy_setopt(handle, CURLOPT_CAINFO, caBundle.constData());
+        trust.Apply(*curl, handle);
         curl->easy_setopt(handle, CURLOPT_AUTOREFERER, 1L);
         curl->easy_setopt(handle, CURLOPT_MAXREDIRS, FallbackMaxRedirects);
         curl->easy_setopt(handle, CURLOPT_TIMEOUT, FallbackTimeoutSeconds);

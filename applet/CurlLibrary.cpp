@@ -36,14 +36,6 @@ bool ResolveAll()
            Resolve(e.version_info, "curl_version_info");
 }
 
-QString BundleIn(const QString& folder)
-{
-    if (folder.isEmpty())
-        return {};
-    const QFileInfo file(QDir(folder), QStringLiteral("curl-ca-bundle.crt"));
-    return file.isFile() ? file.absoluteFilePath() : QString();
-}
-
 } // namespace
 
 void LoadCurl(const char* libraryName)
@@ -87,12 +79,9 @@ QString CurlCaBundlePath()
 
 QString FindCaBundle()
 {
-    QStringList folders{ExecutablePaths::ExecutableFolder(), QDir::currentPath()};
-    folders += qEnvironmentVariable("PATH").split(QLatin1Char(':'));
-    for (const QString& folder : folders) {
-        const QString path = BundleIn(folder);
-        if (!path.isEmpty())
-            return path;
-    }
-    return {};
+    // Never the current folder or the PATH: whoever can write there would choose whom the
+    // client trusts with card data.
+    const QFileInfo file(QDir(ExecutablePaths::ExecutableFolder()),
+                         QStringLiteral("curl-ca-bundle.crt"));
+    return file.isFile() ? file.absoluteFilePath() : QString();
 }

@@ -39,6 +39,6 @@ const CurlEntryPoints* Curl();
 // The CA bundle found when the library was loaded; empty when none was.
 QString CurlCaBundlePath();
 
-// The full path of the first "curl-ca-bundle.crt" in the executable's folder, the current
-// folder, then each folder of PATH in order; empty when there is none.
+// The full path of the "curl-ca-bundle.crt" in the executable's folder; empty when there is
+// none.
 QString FindCaBundle();

@@ -164,9 +164,10 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     request.setSslConfiguration(TlsConfiguration());
     for (const QByteArray& line : FixedLines(host, userAgent, cookie) + extraHeaders)
         AddLine(request, line);
-    // The type Qt would otherwise add itself, with a warning on every request.
+    // The body is the card's bytes, not a form, which a service framework may parse and
+    // consume; without a type Qt would send one of a form, with a warning on every request.
     request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
+                      QByteArrayLiteral("application/octet-stream"));
 
     QNetworkAccessManager manager;
     ChooseProxy(manager, controller);

@@ -120,35 +120,42 @@ TEST(AnswerQueries, ResponseHeadersEndEveryLineWithCrLf)
     EXPECT_EQ(AppletWithHeaders({}).GetResponseHeaders(), QString());
 }
 
+// Only the executable's folder is searched: whoever can write to the current folder or a
+// folder of the PATH would otherwise choose whom the fallback client trusts.
 class CaBundleSearch : public testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folders.isValid());
-        for (const char* name : {"current", "path1", "path2"})
-            ASSERT_TRUE(QDir(m_folders.path()).mkpath(QLatin1String(name)));
         m_savedPath = qgetenv("PATH");
         m_savedCurrent = QDir::currentPath();
-        QDir::setCurrent(Folder("current"));
-        qputenv("PATH",
-                (Folder("missing") + ":" + Folder("path1") + ":" + Folder("path2")).toLocal8Bit());
+        QDir::setCurrent(m_folders.path());
+        qputenv("PATH", m_folders.path().toUtf8());
     }
 
     void TearDown() override
     {
         qputenv("PATH", m_savedPath);
         QDir::setCurrent(m_savedCurrent);
+        QFile::remove(BesideTheExecutable());
+        QDir().rmdir(BesideTheExecutable());
     }
 
-    QString Folder(const char* name) const { return m_folders.filePath(QLatin1String(name)); }
-
-    QString PlaceBundle(const char* folder) const
+    static QString BesideTheExecutable()
     {
-        const QString path = Folder(folder) + QStringLiteral("/curl-ca-bundle.crt");
+        return ExecutablePaths::ExecutableFolder() + QStringLiteral("curl-ca-bundle.crt");
+    }
+
+    static void PlaceBundle(const QString& path)
+    {
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        return path;
+    }
+
+    QString InCurrentFolderAndPath() const
+    {
+        return m_folders.filePath(QStringLiteral("curl-ca-bundle.crt"));
     }
 
 private:
@@ -157,22 +164,18 @@ private:
     QString m_savedCurrent;
 };
 
-TEST_F(CaBundleSearch, PrefersTheCurrentFolderThenPathInOrder)
+TEST_F(CaBundleSearch, TakesOnlyTheBundleBesideTheExecutable)
 {
+    PlaceBundle(InCurrentFolderAndPath());
     EXPECT_EQ(FindCaBundle(), QString());
-    const QString second = PlaceBundle("path2");
-    EXPECT_EQ(FindCaBundle(), second);
-    const QString first = PlaceBundle("path1");
-    EXPECT_EQ(FindCaBundle(), first);
-    const QString current = PlaceBundle("current");
-    EXPECT_EQ(FindCaBundle(), current);
+    PlaceBundle(BesideTheExecutable());
+    EXPECT_EQ(FindCaBundle(), BesideTheExecutable());
 }
 
 TEST_F(CaBundleSearch, IgnoresAFolderOfTheBundlesName)
 {
-    ASSERT_TRUE(QDir(Folder("path1")).mkdir(QStringLiteral("curl-ca-bundle.crt")));
-    const QString bundle = PlaceBundle("path2");
-    EXPECT_EQ(FindCaBundle(), bundle);
+    ASSERT_TRUE(QDir().mkdir(BesideTheExecutable()));
+    EXPECT_EQ(FindCaBundle(), QString());
 }
 
 class InstallationSettingsTest : public testing::Test

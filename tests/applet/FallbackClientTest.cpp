@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -74,8 +75,16 @@ TEST_F(FallbackClient, SendsTheProtocolLinesAsItsOnlyExtraHeaderLines)
     for (const MessageCase& message : FallbackCapableMessages()) {
         message.send(applet, serviceUrl);
         const RecordedRequest request = LastRequest(*tls);
+        // Its content type replaces libcurl's form type, after the protocol's lines.
+        std::vector<std::string> expected = message.protocolLines;
+        expected.push_back("Content-Type: application/octet-stream");
         const std::vector<std::string> lines = HeaderLines(request);
-        EXPECT_GE(FindRun(lines, message.protocolLines), 0) << message.name;
+        EXPECT_GE(FindRun(lines, expected), 0) << message.name;
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.starts_with("Content-Type:"); }),
+                  1)
+            << message.name;
         EXPECT_EQ(request.Header("Cookie"), "session=xyz") << message.name;
         EXPECT_EQ(request.Header("User-Agent"), "Fallback Agent") << message.name;
         for (const char* fixed : {"Accept-Language", "Accept-Charset", "Keep-Alive"})
@@ -209,11 +218,6 @@ TEST_F(FallbackClient, RedirectionsToOtherProtocolsAreNotFollowed)
     const std::size_t before = plain->Requests().size();
     applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
     EXPECT_EQ(plain->Requests().size(), before + 1) << "HTTP redirections are followed";
-}
-
-TEST(FallbackLibrary, FoundTheTestCaBundleOnPath)
-{
-    EXPECT_EQ(CurlCaBundlePath(), PkiFile(QStringLiteral("curl-ca-bundle.crt")));
 }
 
 } // namespace

@@ -90,6 +90,7 @@ TEST_F(PrimaryClient, SendsEachMessageWithTheExactHeaderBlockAndBody)
                   expected)
             << message.name;
         ExpectOnlyFraming(request, expected.size());
+        EXPECT_EQ(request.Header("Content-Type"), "application/octet-stream") << message.name;
         EXPECT_EQ(request.Header("Content-Length"), std::to_string(message.body.size()));
         EXPECT_EQ(request.body, message.body) << message.name;
     }

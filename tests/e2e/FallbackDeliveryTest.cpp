@@ -1,5 +1,6 @@
 // The kiosk's fallback HTTP client, through the real client: the primary client posts only to
-// port 443, so a service address with another port is reached by the fallback alone.
+// port 443, so a service address with another port is reached by the fallback alone, which
+// trusts the service through the installation's CaBundle.
 #include "CardPresence.h"
 #include "ClientInstall.h"
 #include "ClientLog.h"
@@ -10,7 +11,6 @@
 #include "X11Session.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -72,8 +72,6 @@ protected:
 
 TEST_F(FallbackDeliveryTest, AServiceOnAnotherPortGetsTheWholeReadingThroughTheFallback)
 {
-    ASSERT_TRUE(QFile::copy(Pki + QStringLiteral("/curl-ca-bundle.crt"),
-                            install.BinaryFolder() + QStringLiteral("/curl-ca-bundle.crt")));
     StartClient();
     ASSERT_TRUE(pages.WaitForReport(QStringLiteral("WAIT_INSERT_CARD"), 60s)) << LogText();
 
