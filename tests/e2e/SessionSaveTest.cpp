@@ -28,13 +28,29 @@ TEST_F(ClientTest, ASessionCheckpointLeavesTheReadingToShowItsStatusesAndNavigat
     ASSERT_TRUE(WaitUntil(
         [&] { return !ShowsStatusText(PictureOfWindow(window), QStringLiteral("Idle.")); }, 20s));
 
-    ASSERT_TRUE(sessionManager.SaveYourself(false, 20s)) << "the client did not save";
+    ASSERT_TRUE(sessionManager.Checkpoint(20s)) << "the client did not save";
 
     const std::unique_ptr<VirtualCard> card = InsertIdentityCard();
     ExpectReadingToThePostProcessPage();
     EXPECT_TRUE(WaitForStatusText(window, QStringLiteral("Idle."))) << LogText();
     card->Remove();
     EXPECT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));
+}
+
+// The kiosk is the one that refuses the session's end, and it goes on running.
+TEST_F(ClientTest, TheKioskCancelsTheSessionsEndAndKeepsRunning)
+{
+    XsmpSessionManager sessionManager;
+    ASSERT_FALSE(sessionManager.Address().isEmpty()) << "the session manager cannot listen";
+    qputenv("SESSION_MANAGER", sessionManager.Address());
+    QProcess& kiosk = install.Start({QStringLiteral("connect"), QStringLiteral("demo")});
+    qunsetenv("SESSION_MANAGER");
+    ASSERT_TRUE(sessionManager.WaitForClient(30s)) << "the client did not register";
+    ASSERT_TRUE(x11.WaitForWindow(kiosk.processId(), MainTitle, 30s));
+
+    EXPECT_EQ(sessionManager.Logout(20s), std::optional<bool>(true));
+    RunEventsFor(2s);
+    EXPECT_EQ(kiosk.state(), QProcess::Running);
 }
 
 } // namespace

@@ -26,6 +26,7 @@ struct XsmpSessionManager::State
     SmsConn client = nullptr;
     bool saveRequested = false;
     bool shutdown = false;
+    bool shutdownCancelled = false;
     int savesDone = 0;
 
     template <typename Condition>
@@ -70,7 +71,12 @@ void InteractRequest(SmsConn connection, SmPointer, int)
     SmsInteract(connection);
 }
 
-void InteractDone(SmsConn, SmPointer, Bool) {}
+void InteractDone(SmsConn, SmPointer managerData, Bool cancelShutdown)
+{
+    State& state = Of(managerData);
+    std::lock_guard lock(state.mutex);
+    state.shutdownCancelled = state.shutdownCancelled || cancelShutdown;
+}
 
 void SaveYourselfRequest(SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}
 
@@ -81,11 +87,15 @@ void SaveYourselfPhase2Request(SmsConn connection, SmPointer)
 
 void SaveYourselfDone(SmsConn connection, SmPointer managerData, Bool)
 {
-    SmsSaveComplete(connection);
     State& state = Of(managerData);
     {
         std::lock_guard lock(state.mutex);
         ++state.savesDone;
+        // A refused logout is called off; a checkpoint is over.
+        if (state.shutdownCancelled)
+            SmsShutdownCancelled(connection);
+        else if (!state.shutdown)
+            SmsSaveComplete(connection);
     }
     state.changed.notify_all();
 }
@@ -256,7 +266,20 @@ bool XsmpSessionManager::WaitForClient(std::chrono::milliseconds timeout)
     return m_state->WaitFor([this] { return m_state->client != nullptr; }, timeout);
 }
 
-bool XsmpSessionManager::SaveYourself(bool shutdown, std::chrono::milliseconds timeout)
+bool XsmpSessionManager::Checkpoint(std::chrono::milliseconds timeout)
+{
+    return Save(false, timeout);
+}
+
+std::optional<bool> XsmpSessionManager::Logout(std::chrono::milliseconds timeout)
+{
+    if (!Save(true, timeout))
+        return std::nullopt;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->shutdownCancelled;
+}
+
+bool XsmpSessionManager::Save(bool shutdown, std::chrono::milliseconds timeout)
 {
     int before = 0;
     {
@@ -266,6 +289,7 @@ bool XsmpSessionManager::SaveYourself(bool shutdown, std::chrono::milliseconds t
         before = m_state->savesDone;
         m_state->saveRequested = true;
         m_state->shutdown = shutdown;
+        m_state->shutdownCancelled = false;
     }
     return m_state->WaitFor([this, before] { return m_state->savesDone > before; }, timeout);
 }
