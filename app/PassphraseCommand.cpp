@@ -1,9 +1,11 @@
 #include "PassphraseCommand.h"
 
+#include "CodePage.h"
 #include "PassphraseDigest.h"
 
 #include <QString>
 
+#include <clocale>
 #include <iostream>
 #include <string>
 
@@ -52,13 +54,16 @@ QString ReadPassphrase()
         std::cerr << std::endl;
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+    return FromAnsi(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
 }
 
 } // namespace
 
 int RunHashPassphraseCommand()
 {
+    // The line comes in the locale's code set; this command runs before anything else of the
+    // program has taken the locale.
+    std::setlocale(LC_ALL, "");
     const QString digest = PassphraseDigest::Create(ReadPassphrase());
     if (digest.isEmpty()) {
         std::cerr << "The exit passphrase must not be empty." << std::endl;

@@ -1,6 +1,7 @@
 #include "ClassCheckService.h"
 
 #include "ClassDebug.h"
+#include "CodePage.h"
 #include "ServiceControl.h"
 
 #include <QThread>
@@ -89,7 +90,7 @@ void WithListedDaemon(const std::function<void(ServiceControl&, ServiceState)>& 
         if (!listed)
             DebugLog(NotFound);
     } catch (const std::exception& error) {
-        DebugLog(QStringLiteral("Check Serviced: ") + QString::fromLocal8Bit(error.what()));
+        DebugLog(QStringLiteral("Check Serviced: ") + FromAnsi(error.what()));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ClassDebug.h"
 
+#include "CodePage.h"
 #include "DebugLogEnvironment.h"
 #include "TrimControls.h"
 
@@ -51,7 +52,7 @@ void DebugLog(const QString& message)
         return;
     lastLogMessage = message;
     try {
-        const QByteArray line = Entry(message).toLocal8Bit() + "\r\n";
+        const QByteArray line = ToAnsi(Entry(message)) + "\r\n";
         // One unbuffered write to a file opened for appending: the line is in the file when
         // we return, and the lines of two client processes don't mix either.
         QFile file(GetLogFileName());

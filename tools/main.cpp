@@ -1,4 +1,5 @@
 // quillarine-read: one card reading without a browser, for kiosk technicians and for tests.
+#include "CodePage.h"
 #include "ConsoleWindow.h"
 #include "ExitCodes.h"
 #include "ProgramStart.h"
@@ -16,7 +17,7 @@ int Run(const ReadOptions& options)
 {
     switch (options.action) {
     case ReadOptions::Action::Help:
-        std::fputs(ReadUsage().toLocal8Bit().constData(), stdout);
+        std::fputs(ToAnsi(ReadUsage()).constData(), stdout);
         return ExitCode::Success;
     case ReadOptions::Action::ListReaders:
         return ListReaders();
@@ -37,8 +38,8 @@ int main(int argc, char** argv)
     QString error;
     const std::optional<ReadOptions> options = ParseReadOptions(application.arguments(), error);
     if (!options) {
-        std::fprintf(stderr, "quillarine-read: %s\n\n%s", error.toLocal8Bit().constData(),
-                     ReadUsage().toLocal8Bit().constData());
+        std::fprintf(stderr, "quillarine-read: %s\n\n%s", ToAnsi(error).constData(),
+                     ToAnsi(ReadUsage()).constData());
         return ExitCode::Usage;
     }
     return Run(*options);

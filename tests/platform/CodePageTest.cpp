@@ -1,9 +1,7 @@
 #include "CodePage.h"
 
 #include "QtPrinters.h"
-
-#include <QProcess>
-#include <QTemporaryDir>
+#include "TestLocales.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +17,12 @@ class CodePageTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_locales = std::make_unique<QTemporaryDir>();
-        const std::pair<const char*, const char*> locales[] = {
-            {"fr_BE", "ISO-8859-1"}, {"fr_BE", "CP1252"}, {"ja_JP", "EUC-JP"}};
-        for (const auto& [source, codeSet] : locales) {
-            const QString name =
-                QStringLiteral("%1.%2").arg(QLatin1String(source), QLatin1String(codeSet));
-            QProcess::execute(QStringLiteral("localedef"),
-                              {QStringLiteral("-c"), QStringLiteral("-i"), QLatin1String(source),
-                               QStringLiteral("-f"), QLatin1String(codeSet),
-                               s_locales->filePath(name)});
-        }
-        qputenv("LOCPATH", s_locales->path().toLocal8Bit());
+        s_locales = std::make_unique<TestLocales>(
+            std::initializer_list<std::pair<const char*, const char*>>{
+                {"fr_BE", "ISO-8859-1"}, {"fr_BE", "CP1252"}, {"ja_JP", "EUC-JP"}});
     }
 
-    static void TearDownTestSuite()
-    {
-        qunsetenv("LOCPATH");
-        s_locales.reset();
-    }
+    static void TearDownTestSuite() { s_locales.reset(); }
 
     void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
 
@@ -49,10 +34,10 @@ protected:
         return ::testing::AssertionFailure() << "locale " << name << " is not available";
     }
 
-    static std::unique_ptr<QTemporaryDir> s_locales;
+    static std::unique_ptr<TestLocales> s_locales;
 };
 
-std::unique_ptr<QTemporaryDir> CodePageTest::s_locales;
+std::unique_ptr<TestLocales> CodePageTest::s_locales;
 
 struct Conversion
 {
