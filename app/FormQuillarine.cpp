@@ -198,7 +198,9 @@ bool TfoQuillarine::FormCloseQuery()
 {
     if (IsFullScreenKiosk())
         return false;
-    m_controller->CancelReading();
+    // Page calls still arrive while the worker is awaited; none of them may start a reading
+    // that would keep the window waiting for a card.
+    m_controller->EndReadings();
     // Without limit: the worker reports to the controller, which goes with the window.
     m_controller->WaitForThread(false);
     m_controller->SetMainWindow(nullptr);
@@ -222,7 +224,7 @@ void TfoQuillarine::FormDestroy()
     // Ending without the close question (the exit passphrase) must not leave a worker behind
     // that reports to a controller that is gone.
     if (m_controller->IsReading()) {
-        m_controller->CancelReading();
+        m_controller->EndReadings();
         m_controller->SetMainWindow(nullptr);
         m_closing = true;
         m_controller->WaitForThread(false);

@@ -2,7 +2,6 @@
 
 #include "CardAnswer.h"
 #include "ClassCheckService.h"
-#include "ClassDebug.h"
 #include "PaymentApplications.h"
 #include "ReaderNoticeTime.h"
 #include "ReaderStatus.h"
@@ -350,8 +349,7 @@ bool TSmartCard::WaitRemoveCard()
 
 void TSmartCard::Trace(const QString& text)
 {
-    m_lastTrace = text;
-    m_owner.RunOnUiThread([this] { DebugLog(m_lastTrace); });
+    m_owner.WriteLog(text);
 }
 
 void TSmartCard::TraceError(const QString& tag, LONG code)

@@ -38,7 +38,7 @@ public:
     // True while a card is in the reader.
     bool WaitRemoveCard();
 
-    // Writes the text to the debug log on the UI thread and waits for it.
+    // Writes the text to the debug log through the owner.
     void Trace(const QString& text);
     // Traces "TAG => 0xCODE: system text".
     void TraceError(const QString& tag, LONG code);
@@ -87,7 +87,6 @@ private:
     TSmartCardOwner& m_owner;
     // The context of the running or last operation; stale once that operation returned.
     SCARDCONTEXT m_context = 0;
-    QString m_lastTrace;
 };
 
 // Of the listed readers, the first whose name holds "ACS" in any letter case, else the

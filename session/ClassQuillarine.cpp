@@ -33,12 +33,10 @@ TQuillarine::TQuillarine()
 TQuillarine::~TQuillarine()
 {
     m_mainWindow = nullptr;
-    {
-        QMutexLocker locker(&m_workerLock);
-        if (m_currentWorker)
-            m_currentWorker->Stop();
-    }
-    PassUntil([this] { return LiveWorkers() == 0; }, std::nullopt);
+    m_readingsEnded = true;
+    m_pending.reset();
+    StopCurrentWorker();
+    PassUntil([this] { return !IsReading(); }, std::nullopt);
 }
 
 void TQuillarine::ReadEid(const QString& pageAddress, const QString& postProcessAddress,
@@ -48,42 +46,76 @@ void TQuillarine::ReadEid(const QString& pageAddress, const QString& postProcess
 {
     DebugLog(QStringLiteral("Read eId  ") + pageAddress + QLatin1Char(' ') + serviceAddress +
              QLatin1Char(' ') + QString::number(reinterpret_cast<quintptr>(this)));
-    bool previous = false;
+    if (m_readingsEnded) {
+        DebugLog(QStringLiteral("Read eId refused: the window is closing"));
+        return;
+    }
+    PendingReading reading{ReadingRequest{.pageAddress = pageAddress,
+                                          .postProcessAddress = postProcessAddress,
+                                          .serviceAddress = serviceAddress,
+                                          .statusFunction = statusFunction,
+                                          .navigatorText = navigatorText,
+                                          .debugText = debugText},
+                           cookie};
+    if (!m_runningWorker) {
+        StartWorker(std::move(reading));
+        return;
+    }
+    // Waiting here, in a loop of its own, would let a later call start a worker beside the
+    // one this call starts; the running worker's end starts the newest request instead.
     {
         QMutexLocker locker(&m_workerLock);
         if (m_currentWorker) {
-            previous = true;
             DebugLog(QStringLiteral("Cleaning previous read"));
             m_currentWorker->Stop();
         }
     }
-    // An old worker that outlives the wait ends beside the new one, no longer current.
-    if (previous)
-        WaitForThread(true);
-    SetCookie(cookie);
+    m_pending = std::move(reading);
+}
 
-    auto* worker =
-        new TSmartCardThread(*this, ReadingRequest{.pageAddress = pageAddress,
-                                                   .postProcessAddress = postProcessAddress,
-                                                   .serviceAddress = serviceAddress,
-                                                   .statusFunction = statusFunction,
-                                                   .navigatorText = navigatorText,
-                                                   .debugText = debugText});
+void TQuillarine::StartWorker(PendingReading reading)
+{
+    SetCookie(reading.cookie);
+    auto* worker = new TSmartCardThread(*this, std::move(reading.request));
+    // The worker lives in this thread, so both run here once its thread has ended.
+    QObject::connect(worker, &QThread::finished, worker, [this] { WorkerEnded(); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    m_runningWorker = worker;
     {
         QMutexLocker locker(&m_workerLock);
         m_currentWorker = worker;
-        ++m_liveWorkers;
     }
     worker->start();
+}
+
+void TQuillarine::WorkerEnded()
+{
+    m_runningWorker = nullptr;
+    if (!m_pending)
+        return;
+    PendingReading reading = std::move(*m_pending);
+    m_pending.reset();
+    StartWorker(std::move(reading));
+}
+
+void TQuillarine::StopCurrentWorker()
+{
+    QMutexLocker locker(&m_workerLock);
+    if (m_currentWorker)
+        m_currentWorker->Stop();
 }
 
 void TQuillarine::CancelReading()
 {
     DebugLog(QStringLiteral("Cancel Reading"));
-    QMutexLocker locker(&m_workerLock);
-    if (m_currentWorker)
-        m_currentWorker->Stop();
+    m_pending.reset();
+    StopCurrentWorker();
+}
+
+void TQuillarine::EndReadings()
+{
+    m_readingsEnded = true;
+    CancelReading();
 }
 
 void TQuillarine::WaitForThread(bool bounded)
@@ -95,7 +127,6 @@ void TQuillarine::WaitForThread(bool bounded)
 void TQuillarine::CleanThread(TSmartCardThread* worker)
 {
     QMutexLocker locker(&m_workerLock);
-    --m_liveWorkers;
     if (worker != m_currentWorker) {
         DebugLog(QStringLiteral("Cleaning unknown thread"));
         return;
@@ -106,14 +137,7 @@ void TQuillarine::CleanThread(TSmartCardThread* worker)
 
 bool TQuillarine::IsReading() const
 {
-    QMutexLocker locker(&m_workerLock);
-    return m_currentWorker != nullptr;
-}
-
-int TQuillarine::LiveWorkers() const
-{
-    QMutexLocker locker(&m_workerLock);
-    return m_liveWorkers;
+    return m_runningWorker != nullptr || m_pending.has_value();
 }
 
 void TQuillarine::PassUntil(const std::function<bool()>& done, std::optional<int> passes)
@@ -130,12 +154,13 @@ void TQuillarine::ExecuteScript(const QString& script)
         m_mainWindow->ExecuteScript(script);
 }
 
-void TQuillarine::ShowStatus(const QString& text)
+void TQuillarine::ShowStatus(const QString& text, StatusLine line)
 {
     if (!m_mainWindow)
         return;
     m_mainWindow->SetStatusText(text);
-    DebugLog(QStringLiteral("Status = ") + text);
+    if (line == StatusLine::Written)
+        DebugLog(QStringLiteral("Status = ") + text);
 }
 
 void TQuillarine::NavigateTo(const QString& address)

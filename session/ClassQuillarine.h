@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppletController.h"
+#include "ReadingRequest.h"
 
 #include <QMutex>
 #include <QString>
@@ -30,24 +31,29 @@ public:
     // nothing reaches it any more.
     void SetMainWindow(SessionWindow* window) { m_mainWindow = window; }
 
-    // Starts a reading with the page's arguments, after stopping the running one and waiting
-    // for it (bounded).
+    // Starts a reading with the page's arguments. While a worker runs, it is asked to stop
+    // and the reading waits until it has ended; of the readings that wait, only the newest is
+    // kept. So there is never more than one worker, and it is the newest call's.
     void ReadEid(const QString& pageAddress, const QString& postProcessAddress,
                  const QString& serviceAddress, const QString& statusFunction,
                  const QString& navigatorText, const QString& debugText, const QString& cookie);
-    // Asks the running worker to stop; does not wait for it.
+    // Asks the running worker to stop and drops the reading that waits for it; does not wait.
     void CancelReading();
-    // Waits until no worker is current, running the workers' hand-overs meanwhile. Bounded,
-    // it gives up after 100 passes of 100 ms.
+    // Cancels the reading for good: the window is closing, and no later call starts one.
+    void EndReadings();
+    // Waits until no worker runs, running the workers' hand-overs meanwhile. Bounded, it gives
+    // up after 100 passes of 100 ms.
     void WaitForThread(bool bounded);
     // A worker's last act, on its own thread.
     void CleanThread(TSmartCardThread* worker);
-    // Whether a worker is current.
+    // Whether a worker runs or a reading waits for one to end.
     bool IsReading() const;
 
     // What the workers show, on the UI thread; nothing while there is no main window.
     void ExecuteScript(const QString& script);
-    void ShowStatus(const QString& text);
+    // A status text's log line, which a waiting worker leaves out while it only repeats.
+    enum class StatusLine { Written, LeftOut };
+    void ShowStatus(const QString& text, StatusLine line = StatusLine::Written);
     void NavigateTo(const QString& address);
     void BringToFront();
     // Opens the window's PIN prompt for the request, which gets the answer; without a window,
@@ -70,19 +76,32 @@ public:
     QString GetProxyPassword() const override;
 
 private:
+    // A reading request as it waits for the running worker to end.
+    struct PendingReading
+    {
+        ReadingRequest request;
+        QString cookie;
+    };
+
     // Passes of 100 ms, each followed by the UI thread's pending events, until done holds or
     // the passes (none: no limit) are spent.
     static void PassUntil(const std::function<bool()>& done, std::optional<int> passes);
-    int LiveWorkers() const;
+    void StartWorker(PendingReading reading);
+    // On the UI thread, once the worker's thread has ended.
+    void WorkerEnded();
+    void StopCurrentWorker();
 
     SessionWindow* m_mainWindow = nullptr;
 
-    // Replaced and signalled by the UI thread, compared and cleared by the ending worker.
+    // Set and signalled by the UI thread, compared and cleared by the ending worker.
     mutable QMutex m_workerLock;
     TSmartCardThread* m_currentWorker = nullptr;
-    // Workers started and not yet cleaned, the current one and any that outlived a bounded
-    // wait.
-    int m_liveWorkers = 0;
+
+    // The rest belongs to the UI thread. The worker from its start until the UI thread has
+    // seen its thread end: a new one starts only after that.
+    TSmartCardThread* m_runningWorker = nullptr;
+    std::optional<PendingReading> m_pending;
+    bool m_readingsEnded = false;
 
     mutable QMutex m_cookieLock;
     QString m_cookie;

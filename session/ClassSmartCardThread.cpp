@@ -2,8 +2,10 @@
 
 #include "CardTable.h"
 #include "ClassApplet.h"
+#include "ClassDebug.h"
 #include "ClassQuillarine.h"
 #include "ClassSmartCard.h"
+#include "CodePage.h"
 #include "EidFlow.h"
 #include "ExtendedIdentityFlow.h"
 #include "IdleTime.h"
@@ -11,8 +13,11 @@
 #include "PinRequest.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QtCore/qtsan_impl.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +25,9 @@ namespace {
 constexpr quint32 MaxIdleSeconds = 300;
 constexpr unsigned long CardPollPauseMs = 500;
 constexpr unsigned long RemovalPollPauseMs = 50;
+// A card poll's length: up to a second's wait for a card, then the pause. Cycles without a
+// reader keep to it, instead of keeping a core busy.
+constexpr unsigned long CardPollPeriodMs = 1000 + CardPollPauseMs;
 
 // A call for the UI thread. Qt runs it there while the worker waits on a semaphore that the
 // thread sanitizer cannot see into; the marks tell it the order Qt keeps: what the worker did
@@ -91,12 +99,17 @@ void TSmartCardThread::run()
 
 void TSmartCardThread::Execute()
 {
+    // Written on the worker's own thread, so that its lines can be told from another's.
+    DebugLog(QStringLiteral("Card worker started for ") + m_request.serviceAddress);
     while (!isInterruptionRequested()) {
+        // A cycle that failed ends; the next one starts afresh.
         try {
             if (!RunCycle())
                 break;
+        } catch (const std::exception& error) {
+            DebugLog(QStringLiteral("Card cycle failed: ") + FromAnsi(error.what()));
         } catch (...) {
-            // A cycle that failed ends quietly; the next one starts afresh.
+            DebugLog(QStringLiteral("Card cycle failed: unknown error"));
         }
     }
     m_controller.CleanThread(this);
@@ -105,6 +118,7 @@ void TSmartCardThread::Execute()
 // False when the worker is to end. The streams go before the card and the applet.
 bool TSmartCardThread::RunCycle()
 {
+    m_cycleLog.BeginCycle();
     TSmartCard card(*this);
     TApplet applet;
     applet.Controller = &m_controller;
@@ -114,6 +128,7 @@ bool TSmartCardThread::RunCycle()
     if (reader.isEmpty()) {
         ShowProgress(QStringLiteral("Unable to find any reader!"));
         SendStatus(QStringLiteral("TERMINAL_LIST_ERROR"));
+        PauseUnlessStopped(CardPollPeriodMs);
         return true;
     }
     m_request.serviceAddress = ComposeUrl(m_request.pageAddress, m_request.serviceAddress);
@@ -146,6 +161,7 @@ QString TSmartCardThread::WaitForCard(TSmartCard& card, const QString& reader)
 {
     QString atr;
     while (!isInterruptionRequested() && atr.isEmpty()) {
+        m_cycleLog.BeginCycle();
         if (IdleSeconds() > MaxIdleSeconds) {
             ShowProgress(QStringLiteral("Machine is sleeping, Quillarine too"));
         } else {
@@ -172,7 +188,17 @@ void TSmartCardThread::ShowProgress(const QString& text)
 {
     if (isInterruptionRequested())
         return;
-    RunOnUiThread([this, &text] { m_controller.ShowStatus(text); });
+    const TQuillarine::StatusLine line = m_cycleLog.Admits(text) ? TQuillarine::StatusLine::Written
+                                                                 : TQuillarine::StatusLine::LeftOut;
+    RunOnUiThread([this, &text, line] { m_controller.ShowStatus(text, line); });
+}
+
+void TSmartCardThread::PauseUnlessStopped(unsigned long ms)
+{
+    const QDeadlineTimer deadline(static_cast<qint64>(ms));
+    while (!isInterruptionRequested() && !deadline.hasExpired())
+        msleep(static_cast<unsigned long>(
+            std::min<qint64>(RemovalPollPauseMs, deadline.remainingTime())));
 }
 
 void TSmartCardThread::WaitCardRemoved(TSmartCard& card)
@@ -244,6 +270,12 @@ void TSmartCardThread::PostToUiThread(std::function<void()> call)
             call();
         },
         Qt::QueuedConnection);
+}
+
+void TSmartCardThread::WriteLog(const QString& text)
+{
+    if (m_cycleLog.Admits(text))
+        TSmartCardOwner::WriteLog(text);
 }
 
 void TSmartCardThread::BringWindowToFront()

@@ -2,7 +2,9 @@
 
 #include "ClassApplet.h"
 #include "ClassSmartCardOwner.h"
+#include "CycleLog.h"
 #include "PinText.h"
+#include "ReadingRequest.h"
 
 #include <QString>
 #include <QThread>
@@ -16,21 +18,6 @@ class QBuffer;
 class TQuillarine;
 class TSmartCard;
 class TSmartCardThread;
-
-// What the page's readEID call asked for, as the controller hands it to its worker.
-struct ReadingRequest
-{
-    // The browser's main-frame address at the call: the base of relative addresses.
-    QString pageAddress;
-    QString postProcessAddress;
-    QString serviceAddress;
-    // The page's function that receives the status codes.
-    QString statusFunction;
-    // Sent as the user agent of the applet's requests.
-    QString navigatorText;
-    // Kept as the page gave it; nothing reads it.
-    QString debugText;
-};
 
 // What a card flow works on: the worker, the cycle's card, applet and byte streams, and the
 // card's ATR text.
@@ -90,6 +77,8 @@ public:
     // Has the call run on the UI thread later, without waiting for it; dropped when the worker
     // is gone by then.
     void PostToUiThread(std::function<void()> call);
+    // Leaves out the lines that only repeat the previous cycle's.
+    void WriteLog(const QString& text) override;
     void BringWindowToFront() override;
 
 protected:
@@ -99,6 +88,8 @@ private:
     void Execute();
     bool RunCycle();
     QString WaitForCard(TSmartCard& card, const QString& reader);
+    // Sleeps for the time, or less when a stop comes meanwhile.
+    void PauseUnlessStopped(unsigned long ms);
 
     TQuillarine& m_controller;
     ReadingRequest m_request;
@@ -107,6 +98,8 @@ private:
     // The prompt the worker waits for, while it waits; the lock orders it against Stop.
     std::mutex m_pinLock;
     std::shared_ptr<PinRequest> m_pinRequest;
+    // A cycle's log lines, status texts included: each poll of the card wait counts as one.
+    CycleLog m_cycleLog;
 };
 
 // Resolves an address against the page address: one that holds "://" stays as it is; one
