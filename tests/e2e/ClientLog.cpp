@@ -7,9 +7,9 @@ ClientLog::ClientLog(QString binaryFolder)
     : m_binaryFolder(std::move(binaryFolder))
 {}
 
-QStringList ClientLog::Messages() const
+QList<ClientLog::Entry> ClientLog::Entries() const
 {
-    QStringList messages;
+    QList<Entry> entries;
     const QDir folder(m_binaryFolder);
     for (const QString& name : folder.entryList({QStringLiteral("*-quillarine.log")})) {
         QFile file(folder.filePath(name));
@@ -21,9 +21,17 @@ QStringList ClientLog::Messages() const
             const qsizetype ids = line.indexOf(QStringLiteral("] "));
             const qsizetype blank = ids < 0 ? -1 : line.indexOf(QLatin1Char(' '), ids + 2);
             if (blank >= 0)
-                messages << line.mid(blank + 1);
+                entries.append({line.mid(ids + 2, blank - ids - 2), line.mid(blank + 1)});
         }
     }
+    return entries;
+}
+
+QStringList ClientLog::Messages() const
+{
+    QStringList messages;
+    for (const Entry& entry : Entries())
+        messages.append(entry.message);
     return messages;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,15 @@ class ClientLog
 public:
     explicit ClientLog(QString binaryFolder);
 
+    struct Entry
+    {
+        // "pid>tid": the process and thread that wrote it.
+        QString writer;
+        QString message;
+    };
+
+    // The entries in the order written.
+    QList<Entry> Entries() const;
     // The messages in the order written, without the lines' date, time and ids.
     QStringList Messages() const;
     bool Contains(const QString& message) const { return Messages().contains(message); }

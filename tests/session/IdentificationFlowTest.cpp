@@ -57,7 +57,9 @@ TEST_F(Identification, ShowsEachStepAndPostsWithTheReadingsCookieAndNavigator)
     // The card seen brings the window to the front.
     EXPECT_GE(window.Raises(), 1);
 
-    for (const RecordedRequest& request : service->Requests()) {
+    const std::vector<RecordedRequest> requests = service->Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const RecordedRequest& request : requests) {
         EXPECT_EQ(request.Target(), "/applet/eid");
         EXPECT_EQ(request.Header("Cookie"), "session=17");
         EXPECT_EQ(request.Header("User-Agent"), "Quillarine Client");

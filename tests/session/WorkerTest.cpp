@@ -7,7 +7,10 @@
 
 #include <QtTest/QTest>
 
+#include <QRegularExpression>
+
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -83,10 +86,10 @@ TEST_F(Worker, SecondReadingStopsAndWaitsForTheFirst)
     EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});
 }
 
-// The first worker is held in its hello beyond the bounded wait of the second reading: the
-// second starts beside it, and the first, when it ends, leaves the second current. The second
-// is kept waiting for the card's removal meanwhile.
-TEST_F(Worker, WorkerOutlivingTheBoundedWaitCannotClearItsSuccessor)
+// The first worker is held in its hello for twelve seconds: the second reading waits for it
+// to end, however long that takes, and only then starts and reads. The second is kept waiting
+// for the card's removal.
+TEST_F(Worker, ReadingAskedWhileTheWorkerIsHeldStartsOnceItHasEnded)
 {
     AppletAnswer slowHello = AppletAnswers().hello;
     slowHello.faults.delay = std::chrono::seconds(12);
@@ -98,15 +101,15 @@ TEST_F(Worker, WorkerOutlivingTheBoundedWaitCannotClearItsSuccessor)
         {.type = std::string(kIdentificationRequest), .flags = {.removeCard = true}});
 
     StartReading();
-    ASSERT_TRUE(WaitFor(
-        [&] { return log.Messages().contains(QStringLiteral("Cleaning unknown thread")); }));
     EXPECT_TRUE(controller.IsReading());
-    EXPECT_FALSE(log.Messages().contains(QStringLiteral("Cleaning thread")));
-    EXPECT_TRUE(window.Statuses().contains(QStringLiteral("WAIT_REMOVE_CARD")));
+    ASSERT_TRUE(WaitFor([&] { return window.Statuses().contains("WAIT_REMOVE_CARD"); }));
+    const QRegularExpression workerLines(QStringLiteral("^(Card worker started|Cleaning)"));
+    EXPECT_EQ(LogFrom(QStringLiteral("Read eId  ")).filter(workerLines),
+              QStringList({"Card worker started for /applet/eid", "Cleaning previous read",
+                           "Cleaning thread", "Card worker started for /applet/eid"}));
 
     card.Remove();
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Cleaning thread")));
     EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});
 }
 
@@ -130,8 +133,9 @@ TEST_F(Worker, NoStatusReachesThePageOnceCancelled)
 // Idle beyond 300 s the reader is not polled; at 300 s it is again.
 TEST_F(Worker, MachineLeftAloneIsNotPolledUntilTheNextInput)
 {
-    std::atomic<quint32> idleMs = 301000;
-    IdleTime::SetSource([&idleMs] { return idleMs.load(); });
+    // Shared with the source, which a worker may still call when an assertion ends the test.
+    const auto idleMs = std::make_shared<std::atomic<quint32>>(301000);
+    IdleTime::SetSource([idleMs] { return idleMs->load(); });
     InsertIdentityCard();
     StartReading();
     const QString sleeping = QStringLiteral("Machine is sleeping, Quillarine too");
@@ -139,7 +143,7 @@ TEST_F(Worker, MachineLeftAloneIsNotPolledUntilTheNextInput)
     EXPECT_EQ(card.Commands(), QStringList());
     EXPECT_EQ(window.Statuses(), QStringList{"WAIT_INSERT_CARD"});
 
-    idleMs = 300999;
+    *idleMs = 300999;
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(window.Statuses(), QStringList({"WAIT_INSERT_CARD", "READING_CARD"}));
     EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});

@@ -1,0 +1,178 @@
+// The real client when the page asks for readings faster than a worker ends: a new reading
+// waits for the running worker instead of starting beside it, and a closing window starts
+// none.
+#include "CardPresence.h"
+#include "ClientInstall.h"
+#include "ClientLog.h"
+#include "EventWait.h"
+#include "IdentityCard.h"
+#include "PageServer.h"
+#include "VirtualCard.h"
+#include "X11Session.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString MainTitle = QStringLiteral("Quillarine 1.1");
+const char* const ServiceAddress = "127.0.0.7";
+const QString WorkerStarted = QStringLiteral("Card worker started for ");
+
+// A page whose status functions report "name:code", with the script run at its start.
+QByteArray RequestsPage(const QByteArray& script)
+{
+    return "<html><head>" + ReportScript() +
+           "<script>function reporter(name) {"
+           "  return function (kind, code) { report(name + ':' + code); }; }"
+           "var onFirst = reporter('first'), onSecond = reporter('second'),"
+           "    onThird = reporter('third');"
+           "function readFor(name) {"
+           "  cef.quillarine.readEID(name + '.html', '/applet/' + name,"
+           "      'on' + name.charAt(0).toUpperCase() + name.slice(1), 'navigator ' + name, 'd',"
+           "      'session=' + name); }" +
+           script + "</script></head><body><h1>Readings</h1></body></html>";
+}
+
+class ReadingRequests : public testing::Test
+{
+protected:
+    ReadingRequests()
+    {
+        // Past five minutes without input the client's reading stops looking for a card.
+        if (Display* display = XOpenDisplay(nullptr)) {
+            XResetScreenSaver(display);
+            XCloseDisplay(display);
+        }
+        install.WriteIni(QByteArray("[Installation]\r\nDemoAddress=https://") + ServiceAddress +
+                         "\r\nAllowedOrigins=https://" + ServiceAddress +
+                         "\r\nCaBundle=" QUILLARINE_PKI_DIR "/server-ca.pem\r\n");
+    }
+
+    X11Session::WindowId StartClient()
+    {
+        client = &install.Start({QStringLiteral("loyalty"), QStringLiteral("demo")});
+        const std::optional<X11Session::WindowId> window =
+            x11.WaitForWindow(client->processId(), MainTitle, 30s);
+        EXPECT_TRUE(window) << "no main window";
+        return window.value_or(0);
+    }
+
+    size_t Posts()
+    {
+        size_t posts = 0;
+        for (const RecordedRequest& request : pages.Service().Requests())
+            posts += request.Method() == "POST" ? 1 : 0;
+        return posts;
+    }
+
+    std::string LogText() const { return log.Messages().join(QLatin1Char('\n')).toStdString(); }
+
+    // Checks that no worker writes while another runs: from its first line to its
+    // "Cleaning thread", every line of a worker's thread is its own.
+    void ExpectOneWorkerAtATime() const
+    {
+        const QList<ClientLog::Entry> entries = log.Entries();
+        QSet<QString> workers;
+        for (const ClientLog::Entry& entry : entries) {
+            if (entry.message.startsWith(WorkerStarted))
+                workers.insert(entry.writer);
+        }
+        QString running;
+        for (const ClientLog::Entry& entry : entries) {
+            if (!workers.contains(entry.writer))
+                continue;
+            if (entry.message.startsWith(WorkerStarted)) {
+                EXPECT_EQ(running.toStdString(), "") << "a second worker started\n" << LogText();
+                running = entry.writer;
+                continue;
+            }
+            EXPECT_EQ(entry.writer.toStdString(), running.toStdString())
+                << "\"" << entry.message.toStdString() << "\" from another worker";
+            if (entry.message.startsWith(QStringLiteral("Cleaning")))
+                running.clear();
+        }
+        EXPECT_TRUE(running.isEmpty()) << "a worker still runs";
+    }
+
+    PageServer pages{{.address = ServiceAddress, .port = 443, .pkiDir = QUILLARINE_PKI_DIR}};
+    ClientInstall install;
+    ClientLog log{install.BinaryFolder()};
+    X11Session x11;
+    QProcess* client = nullptr;
+};
+
+// Three calls in a row: the later ones arrive while the first worker ends. The workers run one
+// after the other, the last one with the third call's arguments, and once the transaction
+// page has cancelled the reading nothing reaches the service.
+TEST_F(ReadingRequests, QuickReadingsRunOneWorkerAtATimeWithTheNewestArguments)
+{
+    pages.Write("index.html",
+                RequestsPage("readFor('first'); readFor('second'); readFor('third');"));
+    pages.Write("third.html", "<html><head>" + ReportScript() +
+                                  "<script>report('transaction');</script></head></html>");
+    StartClient();
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("third:WAIT_INSERT_CARD"), 60s)) << LogText();
+    // A reading that waits in a loop of its own gives up after ten seconds and starts a worker
+    // of its own beside the one that runs: give it the time to show.
+    RunEventsFor(11s);
+
+    VirtualCard card(
+        std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
+    card.Insert(0);
+    ASSERT_TRUE(WaitForCardPresent(VpcdSlot::ReaderName(0)));
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("transaction"), 30s)) << LogText();
+    ASSERT_TRUE(WaitUntil([&] { return log.Contains(QStringLiteral("Cleaning thread")); }, 10s));
+    const size_t postsAtCancel = Posts();
+
+    // A worker that outlived the cancel would read the card once more.
+    card.Remove();
+    ASSERT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));
+    card.Insert(0);
+    ASSERT_TRUE(WaitForCardPresent(VpcdSlot::ReaderName(0)));
+    RunEventsFor(5s);
+    card.Remove();
+
+    EXPECT_EQ(Posts(), postsAtCancel);
+    EXPECT_GT(postsAtCancel, 0u);
+    for (const RecordedRequest& request : pages.Service().Requests()) {
+        if (request.Method() != "POST")
+            continue;
+        EXPECT_EQ(request.Target(), "/applet/third");
+        EXPECT_EQ(request.Header("User-Agent"), "navigator third");
+        EXPECT_EQ(request.Header("Cookie"), "session=third");
+    }
+    const QStringList started = log.Messages().filter(WorkerStarted);
+    EXPECT_EQ(started.value(started.size() - 1), WorkerStarted + QStringLiteral("/applet/third"))
+        << LogText();
+    ExpectOneWorkerAtATime();
+}
+
+// The page keeps asking for readings while the close waits for the worker: none starts, and
+// the close does not wait for a card.
+TEST_F(ReadingRequests, AClosingWindowStartsNoReadingAndEnds)
+{
+    pages.Write("index.html", RequestsPage("readFor('first');"
+                                           "setInterval(function () { readFor('third'); }, 150);"));
+    const X11Session::WindowId window = StartClient();
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("third:WAIT_INSERT_CARD"), 60s)) << LogText();
+
+    x11.RequestClose(window);
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(*client, 20000, exitCode)) << LogText();
+    EXPECT_EQ(exitCode, 0);
+    const QStringList messages = log.Messages();
+    const QStringList afterClose =
+        messages.mid(messages.lastIndexOf(QStringLiteral("Cancel Reading")) + 1);
+    EXPECT_TRUE(afterClose.contains(QStringLiteral("Read eId refused: the window is closing")))
+        << LogText();
+    EXPECT_TRUE(afterClose.filter(WorkerStarted).isEmpty()) << LogText();
+    ExpectOneWorkerAtATime();
+}
+
+} // namespace

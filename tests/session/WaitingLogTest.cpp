@@ -1,0 +1,136 @@
+// What a waiting worker leaves in the debug log, as quillarine-read runs it: a copy of the
+// program in a folder of its own, whose log is the worker's alone. With a reader and no card,
+// and with no reader at all: the PC/SC daemon then runs with an empty reader configuration,
+// and the real one is brought back afterwards.
+#include "QStringPrinting.h"
+#include "ReadToolRun.h"
+#include "ServiceControlDaemon.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A card poll of the worker: up to a second's wait for a card, then half a second of rest.
+constexpr double CardPollSeconds = 1.5;
+
+std::unique_ptr<ControlledService> Daemon()
+{
+    const std::unique_ptr<ServiceManager> manager =
+        ServiceControlDaemon().OpenManager(ManagerAccess::Execute);
+    return manager ? manager->OpenService(SmartCardServiceName) : nullptr;
+}
+
+bool WaitForDaemon(ServiceState state)
+{
+    for (int query = 0; query < 100; ++query) {
+        const std::unique_ptr<ControlledService> daemon = Daemon();
+        if (daemon && daemon->QueryState() == state)
+            return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return false;
+}
+
+class WaitingLog : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARINE_READ), program));
+    }
+
+    // Runs the tool for the time against a service address that it never reaches.
+    ToolRun Wait(int seconds) const
+    {
+        return RunReadTool(program, {QStringLiteral("--service"),
+                                     QStringLiteral("https://127.0.0.29/applet"),
+                                     QStringLiteral("--timeout"), QString::number(seconds)});
+    }
+
+    // The log's messages after the first one that starts with the text.
+    QStringList LogAfter(const QString& start) const
+    {
+        QStringList messages;
+        const QDir logFolder(folder.path());
+        for (const QString& name : logFolder.entryList({QStringLiteral("*-quillarine.log")})) {
+            QFile file(logFolder.filePath(name));
+            if (file.open(QIODevice::ReadOnly))
+                messages += QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+        }
+        while (!messages.isEmpty() && !messages.first().contains(start))
+            messages.removeFirst();
+        messages.removeAll(QString());
+        return messages.mid(1);
+    }
+
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("quillarine-read"));
+};
+
+TEST_F(WaitingLog, AWorkerWaitingForACardWritesAlmostNothingAfterItsFirstCycle)
+{
+    const ToolRun run = Wait(30);
+
+    EXPECT_EQ(run.exitCode, 124);
+    EXPECT_GE(run.lines.filter(QStringLiteral("progress Waiting for card in: ")).size(), 15);
+    const QStringList after = LogAfter(QStringLiteral("Status = Waiting for card in: "));
+    EXPECT_LE(after.size(), 6) << after.join(QLatin1Char('\n')).toStdString();
+}
+
+// The daemon of the test rig, replaced for the test by one that lists no reader.
+class NoReader : public WaitingLog
+{
+protected:
+    void SetUp() override
+    {
+        WaitingLog::SetUp();
+        ASSERT_TRUE(emptyConfiguration.isValid());
+        const std::unique_ptr<ControlledService> daemon = Daemon();
+        ASSERT_TRUE(daemon);
+        daemon->Stop();
+        ASSERT_TRUE(WaitForDaemon(ServiceState::Stopped));
+        ASSERT_TRUE(QProcess::startDetached(
+            QStringLiteral("pcscd"), {QStringLiteral("--config"), emptyConfiguration.path()}));
+        ASSERT_TRUE(WaitForDaemon(ServiceState::Running));
+    }
+
+    void TearDown() override
+    {
+        if (const std::unique_ptr<ControlledService> daemon = Daemon())
+            daemon->Stop();
+        EXPECT_TRUE(WaitForDaemon(ServiceState::Stopped));
+        if (const std::unique_ptr<ControlledService> daemon = Daemon())
+            daemon->Start();
+        EXPECT_TRUE(WaitForDaemon(ServiceState::Running));
+    }
+
+    QTemporaryDir emptyConfiguration;
+};
+
+TEST_F(NoReader, AWorkerWithoutAReaderCyclesOncePerCardPollAndWritesAlmostNothing)
+{
+    constexpr int Seconds = 15;
+    const ToolRun run = Wait(Seconds);
+
+    EXPECT_EQ(run.exitCode, 124);
+    const qsizetype cycles =
+        run.lines.filter(QStringLiteral("progress Unable to find any reader!")).size();
+    EXPECT_GE(cycles, 2);
+    EXPECT_LE(cycles, static_cast<qsizetype>(Seconds / CardPollSeconds) + 1);
+    const QStringList after = LogAfter(QStringLiteral("Status = Unable to find any reader!"));
+    EXPECT_LE(after.size(), 6) << after.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
