@@ -118,10 +118,6 @@ TEST_F(ReadingRequests, QuickReadingsRunOneWorkerAtATimeWithTheNewestArguments)
                                   "<script>report('transaction');</script></head></html>");
     StartClient();
     ASSERT_TRUE(pages.WaitForReport(QStringLiteral("third:WAIT_INSERT_CARD"), 60s)) << LogText();
-    // A reading that waits in a loop of its own gives up after ten seconds and starts a worker
-    // of its own beside the one that runs: give it the time to show.
-    RunEventsFor(11s);
-
     VirtualCard card(
         std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
     card.Insert(0);

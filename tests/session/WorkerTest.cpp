@@ -5,6 +5,7 @@
 #include "ReadingTest.h"
 #include "ScriptedCard.h"
 
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include <QRegularExpression>
@@ -111,6 +112,45 @@ TEST_F(Worker, ReadingAskedWhileTheWorkerIsHeldStartsOnceItHasEnded)
     card.Remove();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});
+}
+
+// A third reading that comes while the second is being asked for, from an event that the
+// UI thread handles meanwhile. The workers run one after the other, and the one that reads
+// is the newest call's.
+TEST_F(Worker, AReadingAskedDuringAnotherRequestLeavesOneWorkerWithTheNewestArguments)
+{
+    const QString page = QString::fromStdString(service->Url("/app/view/page.html"));
+    const auto read = [&](const QString& name) {
+        controller.ReadEid(page, QStringLiteral("done"), QStringLiteral("/applet/") + name, name,
+                           QStringLiteral("navigator ") + name, QString(),
+                           QStringLiteral("session=") + name);
+    };
+    read(QStringLiteral("first"));
+    QTimer::singleShot(0, [&] { read(QStringLiteral("third")); });
+    read(QStringLiteral("second"));
+    ASSERT_TRUE(WaitFor([&] {
+        return window.Texts(Kind::Script).contains(R"(third("status", "WAIT_INSERT_CARD");)");
+    }));
+    InsertIdentityCard();
+    ASSERT_TRUE(WaitForEnd());
+
+    const std::vector<RecordedRequest> requests = service->Requests();
+    ASSERT_FALSE(requests.empty());
+    for (const RecordedRequest& request : requests) {
+        EXPECT_EQ(request.Target(), "/applet/third");
+        EXPECT_EQ(request.Header("Cookie"), "session=third");
+        EXPECT_EQ(request.Header("User-Agent"), "navigator third");
+    }
+    // Each worker's first line and its end alternate: never two at once.
+    const QRegularExpression workerLines(
+        QStringLiteral("^(Card worker started|Cleaning .*thread)"));
+    const QStringList lines = log.Messages().filter(workerLines);
+    ASSERT_FALSE(lines.isEmpty());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].startsWith(QStringLiteral("Card worker started")), i % 2 == 0)
+            << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(lines.value(lines.size() - 2), "Card worker started for /applet/third");
+    EXPECT_EQ(lines.last(), "Cleaning thread");
 }
 
 TEST_F(Worker, NoStatusReachesThePageOnceCancelled)
