@@ -2,26 +2,19 @@
 // waits for the running worker instead of starting beside it, and a closing window starts
 // none.
 #include "CardPresence.h"
-#include "ClientInstall.h"
-#include "ClientLog.h"
+#include "ClientFixture.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
-#include "PageServer.h"
 #include "VirtualCard.h"
-#include "X11Session.h"
 
 #include <QSet>
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("Quillarine 1.1");
-const char* const ServiceAddress = "127.0.0.7";
 const QString WorkerStarted = QStringLiteral("Card worker started for ");
 
 // A page whose status functions report "name:code", with the script run at its start.
@@ -39,30 +32,9 @@ QByteArray RequestsPage(const QByteArray& script)
            script + "</script></head><body><h1>Readings</h1></body></html>";
 }
 
-class ReadingRequests : public testing::Test
+class ReadingRequests : public ClientTest
 {
 protected:
-    ReadingRequests()
-    {
-        // Past five minutes without input the client's reading stops looking for a card.
-        if (Display* display = XOpenDisplay(nullptr)) {
-            XResetScreenSaver(display);
-            XCloseDisplay(display);
-        }
-        install.WriteIni(QByteArray("[Installation]\r\nDemoAddress=https://") + ServiceAddress +
-                         "\r\nAllowedOrigins=https://" + ServiceAddress +
-                         "\r\nCaBundle=" QUILLARINE_PKI_DIR "/server-ca.pem\r\n");
-    }
-
-    X11Session::WindowId StartClient()
-    {
-        client = &install.Start({QStringLiteral("loyalty"), QStringLiteral("demo")});
-        const std::optional<X11Session::WindowId> window =
-            x11.WaitForWindow(client->processId(), MainTitle, 30s);
-        EXPECT_TRUE(window) << "no main window";
-        return window.value_or(0);
-    }
-
     size_t Posts()
     {
         size_t posts = 0;
@@ -70,8 +42,6 @@ protected:
             posts += request.Method() == "POST" ? 1 : 0;
         return posts;
     }
-
-    std::string LogText() const { return log.Messages().join(QLatin1Char('\n')).toStdString(); }
 
     // Checks that no worker writes while another runs: from its first line to its
     // "Cleaning thread", every line of a worker's thread is its own.
@@ -99,12 +69,6 @@ protected:
         }
         EXPECT_TRUE(running.isEmpty()) << "a worker still runs";
     }
-
-    PageServer pages{{.address = ServiceAddress, .port = 443, .pkiDir = QUILLARINE_PKI_DIR}};
-    ClientInstall install;
-    ClientLog log{install.BinaryFolder()};
-    X11Session x11;
-    QProcess* client = nullptr;
 };
 
 // Three calls in a row: the later ones arrive while the first worker ends. The workers run one
