@@ -20,6 +20,9 @@ const QString Restarting = QStringLiteral("Service SCardSvr not running, restart
 std::mutex PauseLock;
 ServicePause Pause;
 
+// Held by whichever check acts on the daemon, so that a start and a restart never cross.
+std::mutex DaemonLock;
+
 void PauseBetweenQueries()
 {
     ServicePause pause;
@@ -98,6 +101,13 @@ void WithListedDaemon(const std::function<void(ServiceControl&, ServiceState)>& 
 
 bool CheckService()
 {
+    // The UI thread never waits for a restart, which takes up to twenty seconds and leaves the
+    // daemon running.
+    const std::unique_lock lock(DaemonLock, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        DebugLog(QStringLiteral("Check Service: the daemon is being restarted"));
+        return true;
+    }
     WithListedDaemon([](ServiceControl& control, ServiceState listed) {
         if (listed == ServiceState::Running)
             return;
@@ -113,6 +123,7 @@ bool CheckService()
 
 void CheckServiceOnCardError()
 {
+    const std::lock_guard lock(DaemonLock);
     WithListedDaemon([](ServiceControl& control, ServiceState listed) {
         try {
             ActOnDaemon(control, RestartDaemon);

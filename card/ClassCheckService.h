@@ -5,11 +5,12 @@
 
 // Keeps the PC/SC daemon ("SCardSvr") running, through the process's service backend.
 
-// Starts the daemon when the service listing shows it not running. Always true.
+// Starts the daemon when the service listing shows it not running; does nothing while a
+// restart runs. Always true.
 bool CheckService();
 
 // Restarts the daemon whatever its state: called when a PC/SC context cannot be had.
-// Blocks for up to about 20 s.
+// Blocks for up to about 20 s, after a check that runs meanwhile.
 void CheckServiceOnCardError();
 
 // The pause between two status queries while the daemon starts or stops (1000 ms each).

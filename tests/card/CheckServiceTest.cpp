@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+#include <utility>
+
 namespace {
 
 const QString NotFound = QStringLiteral("Service Smart card not found.");
@@ -165,6 +169,32 @@ TEST_F(CheckServiceTest, FaultsOfTheBackendAreLoggedOrIgnoredAsTheCheckSays)
                   Journal().count(QStringLiteral("open manager all access")) +
                       Journal().count(QStringLiteral("open manager execute")));
     }
+}
+
+// A restart after a card error holds the daemon for up to twenty seconds; a check that comes
+// meanwhile from the UI thread leaves the daemon to it and returns at once.
+TEST_F(CheckServiceTest, ACheckDuringARestartLeavesTheDaemonToIt)
+{
+    Use({{DaemonStopped}, {ServiceState::Stopped, ServiceState::Pending, ServiceState::Running}});
+    std::promise<void> paused;
+    std::promise<void> resume;
+    SetServicePause([&, first = true](std::chrono::milliseconds) mutable {
+        if (!std::exchange(first, false))
+            return;
+        paused.set_value();
+        resume.get_future().wait();
+    });
+    std::thread restart(CheckServiceOnCardError);
+    paused.get_future().wait();
+    const QStringList duringRestart = Journal();
+
+    const LogCapture log;
+    EXPECT_TRUE(CheckService());
+    EXPECT_EQ(Journal(), duringRestart);
+    EXPECT_EQ(log.Messages(), QStringList({"Check Service: the daemon is being restarted"}));
+    resume.set_value();
+    restart.join();
+    EXPECT_EQ(Journal().count(QStringLiteral("start")), 1);
 }
 
 } // namespace
