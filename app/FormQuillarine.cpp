@@ -202,7 +202,7 @@ bool TfoQuillarine::FormCloseQuery()
     // that would keep the window waiting for a card.
     m_controller->EndReadings();
     // Without limit: the worker reports to the controller, which goes with the window.
-    m_controller->WaitForThread(false);
+    m_controller->WaitForThread();
     m_controller->SetMainWindow(nullptr);
     m_closing = true;
     ProcessMessages();
@@ -227,7 +227,7 @@ void TfoQuillarine::FormDestroy()
         m_controller->EndReadings();
         m_controller->SetMainWindow(nullptr);
         m_closing = true;
-        m_controller->WaitForThread(false);
+        m_controller->WaitForThread();
     }
     // The browser answers its notifications through the controller until it is gone.
     m_browser.reset();

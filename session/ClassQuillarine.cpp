@@ -15,7 +15,6 @@
 namespace {
 
 constexpr unsigned long PassMs = 100;
-constexpr int BoundedPasses = 100;
 
 QString ReadOption(const char* key)
 {
@@ -36,7 +35,7 @@ TQuillarine::~TQuillarine()
     m_readingsEnded = true;
     m_pending.reset();
     StopCurrentWorker();
-    PassUntil([this] { return !IsReading(); }, std::nullopt);
+    WaitForThread();
 }
 
 void TQuillarine::ReadEid(const QString& pageAddress, const QString& postProcessAddress,
@@ -118,10 +117,13 @@ void TQuillarine::EndReadings()
     CancelReading();
 }
 
-void TQuillarine::WaitForThread(bool bounded)
+// Passes of 100 ms, each followed by the UI thread's pending events.
+void TQuillarine::WaitForThread()
 {
-    PassUntil([this] { return !IsReading(); },
-              bounded ? std::optional<int>(BoundedPasses) : std::nullopt);
+    while (IsReading()) {
+        QThread::msleep(PassMs);
+        QCoreApplication::processEvents();
+    }
 }
 
 void TQuillarine::CleanThread(TSmartCardThread* worker)
@@ -138,14 +140,6 @@ void TQuillarine::CleanThread(TSmartCardThread* worker)
 bool TQuillarine::IsReading() const
 {
     return m_runningWorker != nullptr || m_pending.has_value();
-}
-
-void TQuillarine::PassUntil(const std::function<bool()>& done, std::optional<int> passes)
-{
-    for (int pass = 0; !done() && (!passes || pass < *passes); ++pass) {
-        QThread::msleep(PassMs);
-        QCoreApplication::processEvents();
-    }
 }
 
 void TQuillarine::ExecuteScript(const QString& script)

@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,9 +40,9 @@ public:
     void CancelReading();
     // Cancels the reading for good: the window is closing, and no later call starts one.
     void EndReadings();
-    // Waits until no worker runs, running the workers' hand-overs meanwhile. Bounded, it gives
-    // up after 100 passes of 100 ms.
-    void WaitForThread(bool bounded);
+    // Waits until no worker runs and none waits to start, running the workers' hand-overs
+    // meanwhile.
+    void WaitForThread();
     // A worker's last act, on its own thread.
     void CleanThread(TSmartCardThread* worker);
     // Whether a worker runs or a reading waits for one to end.
@@ -83,9 +82,6 @@ private:
         QString cookie;
     };
 
-    // Passes of 100 ms, each followed by the UI thread's pending events, until done holds or
-    // the passes (none: no limit) are spent.
-    static void PassUntil(const std::function<bool()>& done, std::optional<int> passes);
     void StartWorker(PendingReading reading);
     // On the UI thread, once the worker's thread has ended.
     void WorkerEnded();

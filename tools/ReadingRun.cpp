@@ -46,7 +46,7 @@ int RunReading(const ReadOptions& options)
 
     if (controller.IsReading()) {
         controller.CancelReading();
-        controller.WaitForThread(false);
+        controller.WaitForThread();
         return ExitCode::TimedOut;
     }
     return window.Navigated() ? ExitCode::Success : ExitCode::Failure;

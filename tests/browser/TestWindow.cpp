@@ -23,7 +23,7 @@ TestWindow::~TestWindow()
     m_controller.CancelReading();
     m_controller.SetMainWindow(nullptr);
     m_closing = true;
-    m_controller.WaitForThread(false);
+    m_controller.WaitForThread();
 }
 
 bool TestWindow::Load(const QString& address, std::chrono::milliseconds timeout)

@@ -31,7 +31,7 @@ void ReadingTest::SetUp()
 void ReadingTest::TearDown()
 {
     controller.CancelReading();
-    controller.WaitForThread(false);
+    controller.WaitForThread();
     IdleTime::SetSource([] { return 0u; });
 }
 
