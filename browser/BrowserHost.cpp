@@ -61,7 +61,10 @@ void BrowserHost::CreateBrowser()
         ExtensionEmulation::Script(ExtensionSource::Name(), ExtensionSource::Text()));
 
     ConnectNotifications();
-    new RendererRecovery(*m_page, [this] { LoadUrl(m_startPage); });
+    // The reading belonged to the page that is gone; the reloaded page asks again if it wants one.
+    new RendererRecovery(
+        *m_page, [this] { m_window.Controller().CancelReading(); },
+        [this] { LoadUrl(m_startPage); });
     SetZoomLevel(ZoomScale::NearestShowable(m_window.ReadZoomLevel()));
 }
 

@@ -20,8 +20,10 @@ QString Reason(QWebEnginePage::RenderProcessTerminationStatus status)
 
 } // namespace
 
-RendererRecovery::RendererRecovery(QWebEnginePage& page, std::function<void()> reload)
+RendererRecovery::RendererRecovery(QWebEnginePage& page, std::function<void()> pageLost,
+                                   std::function<void()> reload)
     : QObject(&page)
+    , m_pageLost(std::move(pageLost))
     , m_reload(std::move(reload))
     , m_backOff(1s, 60s, 30s)
 {
@@ -42,5 +44,6 @@ void RendererRecovery::RenderProcessTerminated(
                  .arg(Reason(status))
                  .arg(exitCode)
                  .arg(delay.count()));
+    m_pageLost();
     m_reloadTimer.start(delay);
 }
