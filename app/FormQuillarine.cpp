@@ -324,7 +324,9 @@ QString TfoQuillarine::GetPageLanguage() const
 
 void TfoQuillarine::LoadStartPage(const QString& terminalId)
 {
-    m_browser->LoadStartPage(ComposeStartAddress(m_commandLine, terminalId, GetPageLanguage()));
+    const QString address = ComposeStartAddress(m_commandLine, terminalId, GetPageLanguage());
+    m_browser->SetStartPage(address);
+    LoadUrl(address);
 }
 
 bool TfoQuillarine::IsConnectMode() const

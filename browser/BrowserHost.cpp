@@ -91,12 +91,6 @@ void BrowserHost::LoadUrl(const QString& address)
         m_page->load(QUrl(address));
 }
 
-void BrowserHost::LoadStartPage(const QString& address)
-{
-    m_startPage = address;
-    LoadUrl(address);
-}
-
 void BrowserHost::ExecuteScript(const QString& script)
 {
     if (m_window.Closing() || !m_mainFrame)

@@ -44,8 +44,8 @@ public:
     void CreateBrowser();
 
     void LoadUrl(const QString& address);
-    // Loads the start page, which the browser loads again when its render process has died.
-    void LoadStartPage(const QString& address);
+    // The page that the browser loads again when its render process has died.
+    void SetStartPage(const QString& address) { m_startPage = address; }
     // Runs the script in the page's main frame; nothing before the first address change or
     // once the window is closing.
     void ExecuteScript(const QString& script);
