@@ -29,18 +29,20 @@ constexpr unsigned long RemovalPollPauseMs = 50;
 // reader keep to it, instead of keeping a core busy.
 constexpr unsigned long CardPollPeriodMs = 1000 + CardPollPauseMs;
 
-// A call for the UI thread. Qt runs it there while the worker waits on a semaphore that the
-// thread sanitizer cannot see into; the marks tell it the order Qt keeps: what the worker did
-// before, then the call, then what the worker does after (freeing the call among it). They
-// mark nothing in other builds.
+// A call for the UI thread. Qt posts it there through locks that the thread sanitizer cannot
+// see into; the marks tell it the order Qt keeps: what the worker did before, the call's copy
+// into Qt's event included, then the call, then what the worker does after (freeing the call
+// among it, when it waits). They mark nothing in other builds. Call is a reference for a call
+// that the worker waits for, and the call itself for one that it only posts.
+template <typename Call>
 class HandOver
 {
 public:
-    explicit HandOver(const std::function<void()>& call)
-        : m_call(call)
+    explicit HandOver(Call call)
+        : m_call(std::forward<Call>(call))
     {}
     HandOver(HandOver&& other) noexcept
-        : m_call(other.m_call)
+        : m_call(std::forward<Call>(other.m_call))
     {
         QtTsan::futexRelease(&Order);
     }
@@ -58,11 +60,8 @@ public:
 
 private:
     static inline char Order = 0;
-    const std::function<void()>& m_call;
+    Call m_call;
 };
-
-// What is posted before a call that nobody waits for, ordered before the call the same way.
-char PostOrder = 0;
 
 bool RunFlow(CardFlow kind, FlowContext& flow)
 {
@@ -257,19 +256,14 @@ void TSmartCardThread::AskPin()
 // events, in WaitForThread's passes too, so it never waits for a worker that waits for it.
 void TSmartCardThread::RunOnUiThread(const std::function<void()>& call)
 {
-    QMetaObject::invokeMethod(this, HandOver(call), Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, HandOver<const std::function<void()>&>(call),
+                              Qt::BlockingQueuedConnection);
 }
 
 void TSmartCardThread::PostToUiThread(std::function<void()> call)
 {
-    QtTsan::futexRelease(&PostOrder);
-    QMetaObject::invokeMethod(
-        this,
-        [call = std::move(call)] {
-            QtTsan::futexAcquire(&PostOrder);
-            call();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, HandOver<std::function<void()>>(std::move(call)),
+                              Qt::QueuedConnection);
 }
 
 void TSmartCardThread::WriteLog(const QString& text)
