@@ -1,15 +1,12 @@
 // quillarine-read authenticating with the PIN from standard input: the time-out bounds the
 // prompts too, and the card signs the service's challenge byte for byte.
 #include "CardSlot.h"
-#include "DemoService.h"
 #include "IdentityCard.h"
-#include "ProfileFile.h"
 #include "QStringPrinting.h"
+#include "ReadToolInstall.h"
 #include "ReadToolRun.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -24,47 +21,27 @@ const QString ErroneousPin = QString::fromLatin1(R"(script status("status", "ERR
 class ReadToolPin : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = std::make_unique<DemoService>(
-            ServiceConfig{.address = "127.0.0.24", .port = 443, .pkiDir = QUILLARINE_PKI_DIR});
-        service->Start();
-        folder = std::make_unique<QTemporaryDir>();
-        program = folder->filePath(QStringLiteral("quillarine-read"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARINE_READ), program));
-        ASSERT_TRUE(ProfileFile(program + QStringLiteral(".ini"))
-                        .WriteString(QStringLiteral("Installation"), QStringLiteral("CaBundle"),
-                                     QStringLiteral(QUILLARINE_PKI_DIR "/server-ca.pem")));
-    }
-
-    static void TearDownTestSuite()
-    {
-        service->Stop();
-        service.reset();
-        folder.reset();
-    }
+    static void SetUpTestSuite() { install = std::make_unique<ReadToolInstall>("127.0.0.24"); }
+    static void TearDownTestSuite() { install.reset(); }
 
     void SetUp() override
     {
-        service->SetHelloAnswer({.type = std::string(kAuthenticationRequest)});
-        service->ClearRequests();
+        install->Service().SetHelloAnswer({.type = std::string(kAuthenticationRequest)});
+        install->Service().ClearRequests();
         card.Insert(
             std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
     }
 
     static ToolRun Authenticate(const QByteArray& input, InputEnd end, int timeoutSeconds)
     {
-        return RunReadTool(program,
-                           {QStringLiteral("--service"),
-                            QString::fromStdString(service->Url("/applet")),
+        return RunReadTool(install->Program(),
+                           {QStringLiteral("--service"), install->Url("/applet"),
                             QStringLiteral("--pin-stdin"), QStringLiteral("--timeout"),
                             QString::number(timeoutSeconds)},
                            input, end);
     }
 
-    static inline std::unique_ptr<DemoService> service;
-    static inline std::unique_ptr<QTemporaryDir> folder;
-    static inline QString program;
+    static inline std::unique_ptr<ReadToolInstall> install;
     CardSlot card;
 };
 
@@ -96,7 +73,7 @@ TEST_P(ReadToolRefusedPin, PromptsAgainAndEndsWithinTheTimeOut)
     EXPECT_EQ(run.lines.filter(QStringLiteral("READING_CARD")).size(), 2)
         << "the second cycle prompts again";
     EXPECT_EQ(run.lines.contains(FailedAuthentication), test.end == InputEnd::Closed);
-    EXPECT_FALSE(service->LastAuthenticationData().has_value());
+    EXPECT_FALSE(install->Service().LastAuthenticationData().has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,13 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ReadToolPin, TheCardSignsTheChallengeAsItsBytesCame)
 {
     const std::string challenge = "\xff\xfe challenge \x80\xc3(\xe9t\xe9)";
-    service->SetHelloAnswer({.type = std::string(kAuthenticationRequest), .body = challenge});
+    install->Service().SetHelloAnswer(
+        {.type = std::string(kAuthenticationRequest), .body = challenge});
     const ToolRun run =
         Authenticate(QByteArray(IdentityCardContent::DefaultPin) + '\n', InputEnd::Closed, 60);
 
     EXPECT_EQ(run.exitCode, 0) << run.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(service->LastChallenge(), challenge);
-    const auto data = service->LastAuthenticationData();
+    EXPECT_EQ(install->Service().LastChallenge(), challenge);
+    const auto data = install->Service().LastAuthenticationData();
     ASSERT_TRUE(data.has_value());
     EXPECT_TRUE(data->Accepted()) << data->problem;
 }

@@ -2,16 +2,12 @@
 // ini file trusts the test CA, its debug log stays there), against the service counterpart and
 // the virtual card.
 #include "CardSlot.h"
-#include "DemoService.h"
 #include "ExtendedIdentityCard.h"
 #include "IdentityCard.h"
 #include "PaymentCard.h"
-#include "ProfileFile.h"
 #include "QStringPrinting.h"
+#include "ReadToolInstall.h"
 #include "ReadToolRun.h"
-
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -22,43 +18,24 @@ namespace {
 class ReadTool : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        service = std::make_unique<DemoService>(
-            ServiceConfig{.address = "127.0.0.23", .port = 443, .pkiDir = QUILLARINE_PKI_DIR});
-        service->Start();
-        folder = std::make_unique<QTemporaryDir>();
-        program = folder->filePath(QStringLiteral("quillarine-read"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARINE_READ), program));
-        ASSERT_TRUE(ProfileFile(program + QStringLiteral(".ini"))
-                        .WriteString(QStringLiteral("Installation"), QStringLiteral("CaBundle"),
-                                     QStringLiteral(QUILLARINE_PKI_DIR "/server-ca.pem")));
-    }
-
-    static void TearDownTestSuite()
-    {
-        service->Stop();
-        service.reset();
-        folder.reset();
-    }
+    static void SetUpTestSuite() { install = std::make_unique<ReadToolInstall>("127.0.0.23"); }
+    static void TearDownTestSuite() { install.reset(); }
 
     void SetUp() override
     {
         const AppletAnswers answers;
-        service->SetHelloAnswer(answers.hello);
-        service->ClearRequests();
+        install->Service().SetHelloAnswer(answers.hello);
+        install->Service().ClearRequests();
     }
 
     static ToolRun Run(const QStringList& arguments, const QByteArray& input = {})
     {
-        return RunReadTool(program, arguments, input);
+        return RunReadTool(install->Program(), arguments, input);
     }
 
-    static QString Url(const char* path) { return QString::fromStdString(service->Url(path)); }
+    static QString Url(const char* path) { return install->Url(path); }
 
-    static inline std::unique_ptr<DemoService> service;
-    static inline std::unique_ptr<QTemporaryDir> folder;
-    static inline QString program;
+    static inline std::unique_ptr<ReadToolInstall> install;
     CardSlot card;
 };
 
@@ -78,7 +55,7 @@ TEST_F(ReadTool, ReadsTheCardAndPrintsWhatReachesThePageUpToTheTransactionPage)
     EXPECT_EQ(run.lines.value(run.lines.size() - 2),
               QStringLiteral("progress Opening transaction"));
     EXPECT_EQ(run.lines.last(), QStringLiteral("navigate ") + Url("/done"));
-    const auto data = service->LastIdentityData();
+    const auto data = install->Service().LastIdentityData();
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->Accepted()) << data->problem;
 }
@@ -97,7 +74,7 @@ TEST_F(ReadTool, PassesThePagesArgumentsOn)
     EXPECT_EQ(run.lines.filter(QStringLiteral("script ")).value(0),
               QString::fromLatin1(R"(script onCard("status", "WAIT_INSERT_CARD");)"));
     EXPECT_EQ(run.lines.last(), QStringLiteral("navigate ") + Url("/kiosk/view/next"));
-    const std::vector<RecordedRequest> requests = service->Requests();
+    const std::vector<RecordedRequest> requests = install->Service().Requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const RecordedRequest& request : requests) {
         EXPECT_EQ(request.Target(), "/applet/eid");
@@ -108,7 +85,7 @@ TEST_F(ReadTool, PassesThePagesArgumentsOn)
 
 TEST_F(ReadTool, AuthenticationTakesThePinFromStandardInput)
 {
-    service->SetHelloAnswer({.type = std::string(kAuthenticationRequest)});
+    install->Service().SetHelloAnswer({.type = std::string(kAuthenticationRequest)});
     card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
     const ToolRun run =
         Run({QStringLiteral("--service"), Url("/applet"), QStringLiteral("--pin-stdin"),
@@ -117,14 +94,14 @@ TEST_F(ReadTool, AuthenticationTakesThePinFromStandardInput)
 
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.lines.last(), QStringLiteral("navigate ") + Url("/done"));
-    const auto data = service->LastAuthenticationData();
+    const auto data = install->Service().LastAuthenticationData();
     ASSERT_TRUE(data);
     EXPECT_TRUE(data->Accepted()) << data->problem;
 }
 
 TEST_F(ReadTool, ReadingThatEndsWithoutATransactionPageFails)
 {
-    service->SetHelloAnswer({.type = "ErrorMessage"});
+    install->Service().SetHelloAnswer({.type = "ErrorMessage"});
     card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
     const ToolRun run = Run({QStringLiteral("--service"), Url("/applet")});
 
@@ -141,7 +118,7 @@ TEST_F(ReadTool, TimeOutCancelsTheReading)
     EXPECT_EQ(run.exitCode, 124);
     EXPECT_TRUE(
         run.lines.contains(QString::fromLatin1(R"(script status("status", "WAIT_INSERT_CARD");)")));
-    EXPECT_TRUE(service->Requests().empty());
+    EXPECT_TRUE(install->Service().Requests().empty());
 }
 
 TEST_F(ReadTool, BadUsageExitsWithTwo)
