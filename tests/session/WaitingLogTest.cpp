@@ -2,9 +2,11 @@
 // program in a folder of its own, whose log is the worker's alone. With a reader and no card,
 // and with no reader at all: the PC/SC daemon then runs with an empty reader configuration,
 // and the real one is brought back afterwards.
+#include "CardPresence.h"
 #include "QStringPrinting.h"
 #include "ReadToolRun.h"
 #include "ServiceControlDaemon.h"
+#include "VirtualCard.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +51,8 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUILLARINE_READ), program));
+        // The daemon may still report the card of a test that has just ended.
+        ASSERT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));
     }
 
     // Runs the tool for the time against a service address that it never reaches.
