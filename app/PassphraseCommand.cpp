@@ -5,7 +5,6 @@
 
 #include <QString>
 
-#include <clocale>
 #include <iostream>
 #include <string>
 
@@ -61,9 +60,6 @@ QString ReadPassphrase()
 
 int RunHashPassphraseCommand()
 {
-    // The line comes in the locale's code set; this command runs before anything else of the
-    // program has taken the locale.
-    std::setlocale(LC_ALL, "");
     const QString digest = PassphraseDigest::Create(ReadPassphrase());
     if (digest.isEmpty()) {
         std::cerr << "The exit passphrase must not be empty." << std::endl;

@@ -18,11 +18,14 @@ void DisableChromiumSandboxWhenRoot()
 
 } // namespace
 
+void UseLocaleCodeSet()
+{
+    std::setlocale(LC_ALL, "");
+}
+
 ProgramStart::ProgramStart(const char* curlLibrary)
 {
-    // The code page of 8-bit text is the locale's from the first log line on, not only once
-    // the application object has taken the locale.
-    std::setlocale(LC_ALL, "");
+    UseLocaleCodeSet();
     DisableChromiumSandboxWhenRoot();
     LoadCurl(curlLibrary);
 }

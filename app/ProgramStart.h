@@ -2,6 +2,10 @@
 
 #include "CurlLibrary.h"
 
+// Takes the locale's code set for the program's 8-bit text (command line, ini files, log,
+// console), from the first line on.
+void UseLocaleCodeSet();
+
 // What every program of the client does at its start and undoes at its end, the kiosk and
 // the reading tool alike: it takes the locale's code set for 8-bit text, loads libcurl, so
 // that the fallback HTTP client exists, and as root lets the browser go without Chromium's

@@ -6,13 +6,10 @@
 #include "ProfileFile.h"
 #include "TerminalId.h"
 
-#include <clocale>
 #include <iostream>
 
 int RunTerminalIdCommand()
 {
-    // The ini file's 8-bit text in the locale's code set, as the start reads it.
-    std::setlocale(LC_ALL, "");
     MachineStore store;
     ProfileFile iniFile(ExecutablePaths::IniFileName());
     const std::optional<QString> terminalId = ObtainTerminalId(store, iniFile);

@@ -38,8 +38,9 @@ int RunFirstInstance(const QString& runtimeFolder, int& argc, char** argv)
     return application.exec();
 }
 
-// Commands that print something and end, without a display and before the single-instance
-// guard, so that a technician can run them beside a running client.
+// Commands that print something and end, without a display, before the single-instance guard
+// (so that a technician can run them beside a running client) and without the program's
+// start, of which they need only the locale.
 struct Command
 {
     const char* option;
@@ -57,8 +58,10 @@ int main(int argc, char* argv[])
 {
     if (argc == 2) {
         for (const Command& command : Commands) {
-            if (std::strcmp(argv[1], command.option) == 0)
+            if (std::strcmp(argv[1], command.option) == 0) {
+                UseLocaleCodeSet();
                 return command.run();
+            }
         }
     }
     const QString runtimeFolder = SingleInstanceLock::RuntimeFolder();
