@@ -129,10 +129,8 @@ void TQuillarine::WaitForThread()
 void TQuillarine::CleanThread(TSmartCardThread* worker)
 {
     QMutexLocker locker(&m_workerLock);
-    if (worker != m_currentWorker) {
-        DebugLog(QStringLiteral("Cleaning unknown thread"));
-        return;
-    }
+    // A worker starts only once the one before has ended, so the ending one is the current one.
+    Q_ASSERT(worker == m_currentWorker);
     DebugLog(QStringLiteral("Cleaning thread"));
     m_currentWorker = nullptr;
 }
