@@ -1,9 +1,8 @@
-#include "ServiceControlDaemon.h"
+#include "RigDaemon.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -13,19 +12,11 @@ using namespace std::chrono_literals;
 // follow need the daemon, and the daemon's own tools can bring it back.
 TEST(DaemonRestore, TheDaemonRunsAgain)
 {
-    const std::unique_ptr<ServiceManager> manager =
-        ServiceControlDaemon().OpenManager(ManagerAccess::Execute);
-    ASSERT_TRUE(manager);
-    const std::unique_ptr<ControlledService> service = manager->OpenService(SmartCardServiceName);
+    const std::unique_ptr<ControlledService> service = RigDaemon();
     ASSERT_TRUE(service);
     if (service->QueryState() == ServiceState::Stopped)
         service->Start();
-    ServiceState state = service->QueryState();
-    for (int query = 0; query < 100 && state != ServiceState::Running; ++query) {
-        std::this_thread::sleep_for(100ms);
-        state = service->QueryState();
-    }
-    EXPECT_EQ(state, ServiceState::Running);
+    EXPECT_TRUE(WaitForRigDaemon(ServiceState::Running, 10s));
 }
 
 } // namespace

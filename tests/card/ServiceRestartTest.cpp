@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "QStringPrinting.h"
 #include "RecordingOwner.h"
+#include "RigDaemon.h"
 #include "ServiceControlDaemon.h"
 #include "VirtualCard.h"
 
@@ -21,14 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-ServiceState DaemonState()
-{
-    const std::unique_ptr<ServiceManager> manager =
-        ServiceControlDaemon().OpenManager(ManagerAccess::Execute);
-    const std::unique_ptr<ControlledService> service = manager->OpenService(SmartCardServiceName);
-    return service->QueryState();
-}
 
 pid_t DaemonPid()
 {
@@ -53,17 +46,15 @@ protected:
     void SetUp() override
     {
         ReplaceServiceControl(std::make_shared<ServiceControlDaemon>());
-        ASSERT_TRUE(WaitFor([] { return DaemonState() == ServiceState::Running; }, 10s));
+        ASSERT_TRUE(WaitForRigDaemon(ServiceState::Running, 10s));
     }
 
     void TearDown() override
     {
-        if (DaemonState() != ServiceState::Running) {
-            const std::unique_ptr<ServiceManager> manager =
-                ServiceControlDaemon().OpenManager(ManagerAccess::Execute);
-            manager->OpenService(SmartCardServiceName)->Start();
-        }
-        EXPECT_TRUE(WaitFor([] { return DaemonState() == ServiceState::Running; }, 20s));
+        if (const std::unique_ptr<ControlledService> daemon = RigDaemon();
+            daemon && daemon->QueryState() != ServiceState::Running)
+            daemon->Start();
+        EXPECT_TRUE(WaitForRigDaemon(ServiceState::Running, 20s));
         ReplaceServiceControl(nullptr);
     }
 };
@@ -96,7 +87,12 @@ TEST_F(ServiceRestart, AStoppedDaemonIsStartedAgainAndCardsAreSeenAgain)
 
     // The poll brings the daemon back; a card inserted then is seen.
     const bool restarted = WaitFor(
-        [&] { return DaemonPid() != stoppedPid && DaemonState() == ServiceState::Running; }, 40s);
+        [&] {
+            const std::unique_ptr<ControlledService> daemon = RigDaemon();
+            return DaemonPid() != stoppedPid && daemon &&
+                   daemon->QueryState() == ServiceState::Running;
+        },
+        40s);
     EXPECT_TRUE(restarted);
     if (restarted) {
         identity.Insert(0);

@@ -3,12 +3,12 @@
 // and with no reader at all: the PC/SC daemon then runs with an empty reader configuration,
 // and the real one is brought back afterwards.
 #include "CardPresence.h"
+#include "ClientLog.h"
 #include "QStringPrinting.h"
 #include "ReadToolRun.h"
-#include "ServiceControlDaemon.h"
+#include "RigDaemon.h"
 #include "VirtualCard.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
 
 namespace {
 
@@ -25,24 +23,6 @@ using namespace std::chrono_literals;
 
 // A card poll of the worker: up to a second's wait for a card, then half a second of rest.
 constexpr double CardPollSeconds = 1.5;
-
-std::unique_ptr<ControlledService> Daemon()
-{
-    const std::unique_ptr<ServiceManager> manager =
-        ServiceControlDaemon().OpenManager(ManagerAccess::Execute);
-    return manager ? manager->OpenService(SmartCardServiceName) : nullptr;
-}
-
-bool WaitForDaemon(ServiceState state)
-{
-    for (int query = 0; query < 100; ++query) {
-        const std::unique_ptr<ControlledService> daemon = Daemon();
-        if (daemon && daemon->QueryState() == state)
-            return true;
-        std::this_thread::sleep_for(100ms);
-    }
-    return false;
-}
 
 class WaitingLog : public testing::Test
 {
@@ -66,17 +46,7 @@ protected:
     // The log's messages after the first one that starts with the text.
     QStringList LogAfter(const QString& start) const
     {
-        QStringList messages;
-        const QDir logFolder(folder.path());
-        for (const QString& name : logFolder.entryList({QStringLiteral("*-quillarine.log")})) {
-            QFile file(logFolder.filePath(name));
-            if (file.open(QIODevice::ReadOnly))
-                messages += QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-        }
-        while (!messages.isEmpty() && !messages.first().contains(start))
-            messages.removeFirst();
-        messages.removeAll(QString());
-        return messages.mid(1);
+        return ClientLog(folder.path()).MessagesAfter(start);
     }
 
     QTemporaryDir folder;
@@ -101,23 +71,23 @@ protected:
     {
         WaitingLog::SetUp();
         ASSERT_TRUE(emptyConfiguration.isValid());
-        const std::unique_ptr<ControlledService> daemon = Daemon();
+        const std::unique_ptr<ControlledService> daemon = RigDaemon();
         ASSERT_TRUE(daemon);
         daemon->Stop();
-        ASSERT_TRUE(WaitForDaemon(ServiceState::Stopped));
+        ASSERT_TRUE(WaitForRigDaemon(ServiceState::Stopped, 10s));
         ASSERT_TRUE(QProcess::startDetached(
             QStringLiteral("pcscd"), {QStringLiteral("--config"), emptyConfiguration.path()}));
-        ASSERT_TRUE(WaitForDaemon(ServiceState::Running));
+        ASSERT_TRUE(WaitForRigDaemon(ServiceState::Running, 10s));
     }
 
     void TearDown() override
     {
-        if (const std::unique_ptr<ControlledService> daemon = Daemon())
+        if (const std::unique_ptr<ControlledService> daemon = RigDaemon())
             daemon->Stop();
-        EXPECT_TRUE(WaitForDaemon(ServiceState::Stopped));
-        if (const std::unique_ptr<ControlledService> daemon = Daemon())
+        EXPECT_TRUE(WaitForRigDaemon(ServiceState::Stopped, 10s));
+        if (const std::unique_ptr<ControlledService> daemon = RigDaemon())
             daemon->Start();
-        EXPECT_TRUE(WaitForDaemon(ServiceState::Running));
+        EXPECT_TRUE(WaitForRigDaemon(ServiceState::Running, 10s));
     }
 
     QTemporaryDir emptyConfiguration;
