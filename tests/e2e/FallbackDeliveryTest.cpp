@@ -2,39 +2,26 @@
 // port 443, so a service address with another port is reached by the fallback alone, which
 // trusts the service through the installation's CaBundle.
 #include "CardPresence.h"
-#include "ClientInstall.h"
-#include "ClientLog.h"
+#include "ClientFixture.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
-#include "PageServer.h"
 #include "VirtualCard.h"
-#include "X11Session.h"
-
-#include <QDir>
 
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString Pki = QStringLiteral(QUILLARINE_PKI_DIR);
 // The pages on the standard port, the service on another one of the same address.
-const char* const PagesAddress = "127.0.0.4";
 constexpr unsigned short ServicePort = 8443;
 
-class FallbackDeliveryTest : public testing::Test
+class FallbackDeliveryTest : public ClientTest
 {
 protected:
     FallbackDeliveryTest()
     {
-        // Past five minutes without input the reading stops looking for a card.
-        if (Display* display = XOpenDisplay(nullptr)) {
-            XResetScreenSaver(display);
-            XCloseDisplay(display);
-        }
+        // Both origins are allowed: the page's, and the service's with its own port.
         install.WriteIni("[Installation]\r\nDemoAddress=" + pages.Origin().toUtf8() +
                          "\r\nAllowedOrigins=" + pages.Origin().toUtf8() + " " +
                          service.Origin().toUtf8() + "\r\nCaBundle=" + Pki.toUtf8() +
@@ -51,28 +38,13 @@ protected:
                                      "<body><h1>Transaction</h1></body></html>");
     }
 
-    void StartClient()
-    {
-        const QString testFolder = QDir::currentPath();
-        QDir::setCurrent(workFolder.Path());
-        QProcess& client = install.Start({QStringLiteral("loyalty"), QStringLiteral("demo")});
-        QDir::setCurrent(testFolder);
-        ASSERT_TRUE(x11.WaitForWindow(client.processId(), QStringLiteral("Quillarine 1.1"), 30s));
-    }
-
-    std::string LogText() const { return log.Messages().join(QLatin1Char('\n')).toStdString(); }
-
-    TestFolder workFolder;
-    PageServer pages{{.address = PagesAddress, .port = 443, .pkiDir = Pki.toStdString()}};
-    PageServer service{{.address = PagesAddress, .port = ServicePort, .pkiDir = Pki.toStdString()}};
-    ClientInstall install;
-    ClientLog log{install.BinaryFolder()};
-    X11Session x11;
+    PageServer service{
+        {.address = ServiceAddress, .port = ServicePort, .pkiDir = Pki.toStdString()}};
 };
 
 TEST_F(FallbackDeliveryTest, AServiceOnAnotherPortGetsTheWholeReadingThroughTheFallback)
 {
-    StartClient();
+    ASSERT_NE(StartClient(), 0u);
     ASSERT_TRUE(pages.WaitForReport(QStringLiteral("WAIT_INSERT_CARD"), 60s)) << LogText();
 
     const IdentityCardContent sample = IdentityCardContent::Sample(QUILLARINE_PKI_DIR);

@@ -1,15 +1,10 @@
 // The PIN prompt of the real client while the reading that asked for it is stopped: the prompt
 // goes with the reading, and the card is never given a PIN for a reading that is over.
 #include "CardPresence.h"
-#include "ClientInstall.h"
-#include "ClientLog.h"
+#include "ClientFixture.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
-#include "PageServer.h"
 #include "VirtualCard.h"
-#include "X11Session.h"
-
-#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -19,9 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString MainTitle = QStringLiteral("Quillarine 1.1");
 const QString PinTitle = QStringLiteral("PIN");
-const char* const ServiceAddress = "127.0.0.4";
 
 // A page that reports its reading's status codes and, a few seconds after the card is being
 // read (the PIN prompt is open by then), runs the second step.
@@ -46,14 +39,11 @@ QByteArray PromptPage(const QByteArray& secondStep)
            "</script></head><body><h1>PIN prompt</h1></body></html>";
 }
 
-class PinPromptTest : public testing::Test
+class PinPromptTest : public ClientTest
 {
 protected:
     PinPromptTest()
     {
-        install.WriteIni(QByteArray("[Installation]\r\nDemoAddress=https://") + ServiceAddress +
-                         "\r\nAllowedOrigins=https://" + ServiceAddress +
-                         "\r\nCaBundle=" QUILLARINE_PKI_DIR "/server-ca.pem\r\n");
         pages.Service().SetHelloAnswer({.type = std::string(kAuthenticationRequest)});
         pages.Write("done.html", "<html><head>" + ReportScript() +
                                      "<script>report('done');</script></head><body></body></html>");
@@ -61,19 +51,17 @@ protected:
 
     ~PinPromptTest() override
     {
-        card.Remove();
+        if (!card)
+            return;
+        card->Remove();
         EXPECT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));
     }
 
     void StartClientWithCard()
     {
-        const QString testFolder = QDir::currentPath();
-        QDir::setCurrent(workFolder.Path());
-        client = &install.Start({QStringLiteral("loyalty"), QStringLiteral("demo")});
-        QDir::setCurrent(testFolder);
-        ASSERT_TRUE(x11.WaitForWindow(client->processId(), MainTitle, 30s));
+        ASSERT_NE(StartClient(), 0u);
         ASSERT_TRUE(pages.WaitForReport(QStringLiteral("WAIT_INSERT_CARD"), 60s)) << LogText();
-        card.Insert(0);
+        card = InsertIdentityCard();
         ASSERT_TRUE(WaitForCardPresent(VpcdSlot::ReaderName(0)));
     }
 
@@ -84,22 +72,13 @@ protected:
 
     int VerifyCommands() const
     {
-        const std::vector<Bytes> commands = card.Commands();
+        const std::vector<Bytes> commands = card->Commands();
         return static_cast<int>(std::count_if(commands.begin(), commands.end(), [](const Bytes& c) {
             return ToHex(c).starts_with("00 20 00 01");
         }));
     }
 
-    std::string LogText() const { return log.Messages().join(QLatin1Char('\n')).toStdString(); }
-
-    TestFolder workFolder;
-    PageServer pages{{.address = ServiceAddress, .port = 443, .pkiDir = QUILLARINE_PKI_DIR}};
-    ClientInstall install;
-    ClientLog log{install.BinaryFolder()};
-    X11Session x11;
-    VirtualCard card{
-        std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR))};
-    QProcess* client = nullptr;
+    std::unique_ptr<VirtualCard> card;
 };
 
 TEST_F(PinPromptTest, ACancelClosesTheOpenPromptAndTheCardGetsNoPin)
