@@ -17,15 +17,15 @@ QByteArray CardAnswer::Data() const
     return response.size() >= 2 ? response.first(response.size() - 2) : QByteArray();
 }
 
-CardAnswer Transmit(SCARDHANDLE card, const QByteArray& command, DWORD receiveLength)
+CardAnswer Transmit(PcscApi& pcsc, SCARDHANDLE card, const QByteArray& command, DWORD receiveLength)
 {
     CardAnswer answer;
     answer.response.resize(static_cast<qsizetype>(receiveLength));
     DWORD received = receiveLength;
     answer.result =
-        SCardTransmit(card, SCARD_PCI_T0, reinterpret_cast<const BYTE*>(command.constData()),
-                      static_cast<DWORD>(command.size()), nullptr,
-                      reinterpret_cast<BYTE*>(answer.response.data()), &received);
+        pcsc.Transmit(card, SCARD_PCI_T0, reinterpret_cast<const BYTE*>(command.constData()),
+                      static_cast<DWORD>(command.size()),
+                      reinterpret_cast<BYTE*>(answer.response.data()), received);
     if (answer.result != SCARD_S_SUCCESS)
         answer.response.clear();
     else

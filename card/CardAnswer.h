@@ -1,6 +1,7 @@
 #pragma once
 
-#include <PCSC/winscard.h>
+#include "PcscApi.h"
+#include "StatusWords.h"
 
 #include <QByteArray>
 
@@ -13,7 +14,12 @@ struct CardAnswer
 
     // The card answered with at least a status word; anything shorter is a failed exchange.
     bool Complete() const { return result == SCARD_S_SUCCESS && response.size() >= 2; }
-    bool Succeeded() const { return Complete() && Sw1() == 0x90 && Sw2() == 0x00; }
+    bool Succeeded() const
+    {
+        return Complete() && Sw1() == StatusWord::CompletedSw1 && Sw2() == StatusWord::CompletedSw2;
+    }
+    // The card answered with this first status byte, whatever the second.
+    bool Sw1Is(quint8 sw1) const { return Complete() && Sw1() == sw1; }
 
     // The status word; zero when the exchange brought none.
     quint8 Sw1() const;
@@ -25,4 +31,5 @@ struct CardAnswer
 
 // Sends the command with the T=0 protocol control information and room for receiveLength
 // bytes of answer.
-CardAnswer Transmit(SCARDHANDLE card, const QByteArray& command, DWORD receiveLength);
+CardAnswer Transmit(PcscApi& pcsc, SCARDHANDLE card, const QByteArray& command,
+                    DWORD receiveLength);

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "CardAccess.h"
+#include "CardAuthentication.h"
+#include "CardLog.h"
 #include "ClassSmartCardOwner.h"
 #include "EidFileKind.h"
-
-#include <PCSC/winscard.h>
+#include "EidFileReader.h"
+#include "PaymentCardReader.h"
+#include "PcscApi.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class QBuffer;
 
@@ -16,12 +18,17 @@ class QBuffer;
 // Every operation establishes its own PC/SC context and releases it before it returns.
 // Failures give an empty or false result and reach the debug log, through the owner's UI
 // thread. Byte streams are QBuffers opened read-write; the operations append to them at the
-// current position.
+// current position. Each operation is done by the unit of its job: the access to the card,
+// the file reader, the payment reader and the authentication.
 class TSmartCard
 {
 public:
-    explicit TSmartCard(TSmartCardOwner& owner)
-        : m_owner(owner)
+    explicit TSmartCard(TSmartCardOwner& owner, PcscApi& pcsc = SystemPcsc())
+        : m_log(owner)
+        , m_access(owner, m_log, pcsc)
+        , m_files(m_access)
+        , m_payment(m_access)
+        , m_authentication(m_access)
     {}
     TSmartCard(const TSmartCard&) = delete;
     TSmartCard& operator=(const TSmartCard&) = delete;
@@ -65,30 +72,9 @@ public:
     bool SignChallenge(const QByteArray& challenge, QByteArray& salt, QBuffer& signature);
 
 private:
-    // How long an operation waits for a card: a card that is not there at once, or on which
-    // the action failed, may get a second look up to a second later. Commands that must not
-    // run twice (a PIN check costs a try) take one look.
-    enum class PresenceLook { Once, WithSecondLook };
-
-    LONG RenewContext();
-    void ReportContextFailure(const QString& tag, LONG code);
-    bool WithPresentCard(const std::function<bool(const QString& reader)>& action,
-                         PresenceLook look = PresenceLook::WithSecondLook);
-    bool ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream);
-    void ReadToEnd(SCARDHANDLE card, QBuffer& stream);
-    bool VerifyConnected(const QString& pin, const QString& reader);
-    bool SignConnected(const QByteArray& challenge, QByteArray& salt, const QString& reader,
-                       QBuffer& signature);
-    // The present card, on a fresh context, as one look finds it; false on every failure.
-    bool WithCardOnce(const std::function<bool(const QString& reader)>& action);
-    void WaitWhileInUse(SCARDCONTEXT context, const QString& reader);
-    void TraceReaderNotice(const QString& text);
-
-    TSmartCardOwner& m_owner;
-    // The context of the running or last operation; stale once that operation returned.
-    SCARDCONTEXT m_context = 0;
+    CardLog m_log;
+    CardAccess m_access;
+    EidFileReader m_files;
+    PaymentCardReader m_payment;
+    CardAuthentication m_authentication;
 };
-
-// Of the listed readers, the first whose name holds "ACS" in any letter case, else the
-// first one; empty text for an empty list.
-QString PreferredReader(const QStringList& readers);

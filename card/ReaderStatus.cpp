@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-std::optional<ReaderStatus> QueryReader(SCARDCONTEXT context, const QString& reader,
+std::optional<ReaderStatus> QueryReader(PcscApi& pcsc, SCARDCONTEXT context, const QString& reader,
                                         DWORD currentState, DWORD timeoutMs)
 {
     const QByteArray name = reader.toUtf8();
     SCARD_READERSTATE state{};
     state.szReader = name.constData();
     state.dwCurrentState = currentState;
-    if (SCardGetStatusChange(context, timeoutMs, &state, 1) != SCARD_S_SUCCESS)
+    if (pcsc.GetStatusChange(context, timeoutMs, &state, 1) != SCARD_S_SUCCESS)
         return std::nullopt;
     const DWORD atrLength = std::min<DWORD>(state.cbAtr, sizeof state.rgbAtr);
     return ReaderStatus{state.dwEventState, QByteArray(reinterpret_cast<const char*>(state.rgbAtr),

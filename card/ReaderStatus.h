@@ -1,6 +1,6 @@
 #pragma once
 
-#include <PCSC/winscard.h>
+#include "PcscApi.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,5 +18,5 @@ struct ReaderStatus
 
 // Asks for the state of the reader, waiting up to timeoutMs for it to differ from
 // currentState. Empty when the query fails (time-out included).
-std::optional<ReaderStatus> QueryReader(SCARDCONTEXT context, const QString& reader,
+std::optional<ReaderStatus> QueryReader(PcscApi& pcsc, SCARDCONTEXT context, const QString& reader,
                                         DWORD currentState, DWORD timeoutMs);

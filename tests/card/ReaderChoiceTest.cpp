@@ -1,4 +1,4 @@
-#include "ClassSmartCard.h"
+#include "CardAccess.h"
 #include "ReaderNoticeTime.h"
 #include "ServiceControlSystemd.h"
 
