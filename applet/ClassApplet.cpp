@@ -8,6 +8,7 @@
 #include "HeaderLines.h"
 #include "InetPost.h"
 #include "TrimControls.h"
+#include "UrlAddress.h"
 
 namespace {
 
@@ -64,18 +65,6 @@ QByteArray SplitReceived(const QByteArray& received, QByteArrayList& headers)
 }
 
 } // namespace
-
-UrlParts SplitUrl(const QString& url)
-{
-    const qsizetype scheme = url.indexOf(QStringLiteral("://"));
-    if (scheme < 0)
-        return {};
-    const QString rest = url.mid(scheme + 3);
-    const qsizetype slash = rest.indexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return {rest, {}};
-    return {rest.left(slash), rest.mid(slash)};
-}
 
 HelloAnswer TApplet::SendHelloMessage(const QString& url, const QByteArray& identity,
                                       const QString& atr)

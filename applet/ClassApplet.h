@@ -8,12 +8,6 @@
 
 class AppletController;
 
-struct UrlParts
-{
-    QString Host; // with the port when the URL has one
-    QString Path; // from the first "/" after the host on, query included; may be empty
-};
-
 // The body of the service's answer to a hello: its bytes as received, which the card signs as
 // the challenge, and the same converted from the system's 8-bit text.
 struct HelloAnswer
@@ -21,10 +15,6 @@ struct HelloAnswer
     QByteArray bytes;
     QString text;
 };
-
-// Splits an absolute URL after its "://" at the first "/". Nothing else is interpreted: the
-// host keeps a port as written. A URL without "://" gives both parts empty.
-UrlParts SplitUrl(const QString& url);
 
 // The applet protocol client of one card: builds the protocol's requests from the card's
 // files, posts them to the service and answers questions about the service's last answer.

@@ -4,9 +4,9 @@
 #include "ClassCheckService.h"
 #include "ClassDebug.h"
 #include "ClassQuillarine.h"
-#include "ClassSmartCardThread.h"
 #include "CodePage.h"
 #include "OriginPolicy.h"
+#include "UrlAddress.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -2,13 +2,12 @@
 
 #include "ClassApplet.h"
 #include "ClassSmartCard.h"
-#include "ClassSmartCardThread.h"
 #include "CodePage.h"
+#include "FlowContext.h"
 #include "FlowSteps.h"
+#include "FlowWorker.h"
 
 #include <QBuffer>
-
-#include <optional>
 
 namespace {
 
@@ -34,22 +33,28 @@ struct AuthenticationStreams
     QBuffer signature;
 };
 
+enum class PinCheck {
+    Accepted,
+    Refused,
+    // No PIN was given, or the reading was stopped meanwhile: the reading then ends without
+    // spending a try of the card.
+    NotGiven,
+};
+
 // Whether the card accepted the card holder's PIN, which is forgotten once put to the card.
-// Nothing when no PIN was given or the reading was stopped meanwhile: the reading then ends
-// without spending a try of the card.
-std::optional<bool> CheckPin(FlowContext& flow)
+PinCheck CheckPin(FlowContext& flow)
 {
-    TSmartCardThread& worker = flow.worker;
+    FlowWorker& worker = flow.worker;
     worker.AskPin();
-    if (worker.Pin().IsEmpty() || worker.isInterruptionRequested()) {
+    if (worker.Pin().IsEmpty() || worker.StopRequested()) {
         worker.ForgetPin();
         worker.ShowProgress(QStringLiteral("Failed authentication. Press F5 to retry."));
-        worker.requestInterruption();
-        return std::nullopt;
+        worker.RequestStop();
+        return PinCheck::NotGiven;
     }
     const bool accepted = flow.card.VerifyPin(worker.Pin().Text());
     worker.ForgetPin();
-    return accepted;
+    return accepted ? PinCheck::Accepted : PinCheck::Refused;
 }
 
 void AwaitRemovalIf(FlowContext& flow, bool remove)
@@ -85,31 +90,33 @@ void ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
          streams.nationalRegistryCertificate},
     };
     for (const auto& read : reads) {
-        if (!flow.worker.isInterruptionRequested() && (flow.applet.*read.asked)())
+        if (!flow.worker.StopRequested() && (flow.applet.*read.asked)())
             flow.card.ReadFile(read.kind, read.stream);
     }
 }
 
 } // namespace
 
-bool Authenticate(FlowContext& flow)
+void Authenticate(FlowContext& flow)
 {
-    TSmartCardThread& worker = flow.worker;
+    FlowWorker& worker = flow.worker;
     TApplet& applet = flow.applet;
     worker.ShowProgress(QStringLiteral("Mode is Authenticate"));
-    const std::optional<bool> pinAccepted = CheckPin(flow);
-    if (!pinAccepted)
-        return true;
-    if (!*pinAccepted) {
+    switch (CheckPin(flow)) {
+    case PinCheck::NotGiven:
+        return;
+    case PinCheck::Refused:
         worker.SendStatus(QStringLiteral("ERRONEOUS_PIN"));
-        return true;
+        return;
+    case PinCheck::Accepted:
+        break;
     }
 
     AuthenticationStreams streams;
     QByteArray salt;
     if (!flow.card.SignChallenge(flow.helloAnswer.bytes, salt, streams.signature)) {
         AwaitRemovalIf(flow, applet.RemoveCard());
-        return true;
+        return;
     }
     ReadRequestedFiles(flow, streams);
 
@@ -125,5 +132,4 @@ bool Authenticate(FlowContext& flow)
         AwaitRemovalIf(flow, remove);
         CompleteTransaction(flow);
     }
-    return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AppletController.h"
 #include "ReadingRequest.h"
+#include "WorkerOwner.h"
 
 #include <QMutex>
 #include <QString>
@@ -17,7 +17,7 @@ class TSmartCardThread;
 // readings and through which a running reading reaches the main window. It lives on the UI
 // thread; its workers reach it from theirs only through GetCookie, the proxy account and
 // CleanThread, and otherwise through hand-overs that run on the UI thread.
-class TQuillarine : public AppletController
+class TQuillarine : public WorkerOwner
 {
 public:
     TQuillarine();
@@ -43,23 +43,17 @@ public:
     // Waits until no worker runs and none waits to start, running the workers' hand-overs
     // meanwhile.
     void WaitForThread();
-    // A worker's last act, on its own thread.
-    void CleanThread(TSmartCardThread* worker);
+    void CleanThread(TSmartCardThread* worker) override;
     // Whether a worker runs or a reading waits for one to end.
     bool IsReading() const;
 
     // What the workers show, on the UI thread; nothing while there is no main window.
-    void ExecuteScript(const QString& script);
-    // A status text's log line, which a waiting worker leaves out while it only repeats.
-    enum class StatusLine { Written, LeftOut };
-    void ShowStatus(const QString& text, StatusLine line = StatusLine::Written);
-    void NavigateTo(const QString& address);
-    void BringToFront();
-    // Opens the window's PIN prompt for the request, which gets the answer; without a window,
-    // or once the request is withdrawn, it is answered as cancelled at once.
-    void AskPin(const std::shared_ptr<PinRequest>& request);
-    // Closes the window's open PIN prompt as its Cancel does.
-    void CancelPin();
+    void ExecuteScript(const QString& script) override;
+    void ShowStatus(const QString& text, StatusLine line = StatusLine::Written) override;
+    void NavigateTo(const QString& address) override;
+    void BringToFront() override;
+    void AskPin(const std::shared_ptr<PinRequest>& request) override;
+    void CancelPin() override;
 
     // The page's cookie of the most recent reading request; any thread may read it while the
     // UI thread replaces it.

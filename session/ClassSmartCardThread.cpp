@@ -3,7 +3,6 @@
 #include "CardTable.h"
 #include "ClassApplet.h"
 #include "ClassDebug.h"
-#include "ClassQuillarine.h"
 #include "ClassSmartCard.h"
 #include "CodePage.h"
 #include "EidFlow.h"
@@ -11,6 +10,8 @@
 #include "IdleTime.h"
 #include "PaymentCardFlow.h"
 #include "PinRequest.h"
+#include "UrlAddress.h"
+#include "WorkerOwner.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -63,7 +64,13 @@ private:
     Call m_call;
 };
 
-bool RunFlow(CardFlow kind, FlowContext& flow)
+// Seconds since the last keyboard or mouse input.
+quint32 IdleSeconds()
+{
+    return IdleTime::IdleMilliseconds() / 1000;
+}
+
+CycleResult RunFlow(CardFlow kind, FlowContext& flow)
 {
     switch (kind) {
     case CardFlow::Eid:
@@ -73,13 +80,13 @@ bool RunFlow(CardFlow kind, FlowContext& flow)
     case CardFlow::Payment:
         return RunPaymentCardFlow(flow);
     }
-    return true;
+    return CycleResult::NextCycle;
 }
 
 } // namespace
 
-TSmartCardThread::TSmartCardThread(TQuillarine& controller, ReadingRequest request)
-    : m_controller(controller)
+TSmartCardThread::TSmartCardThread(WorkerOwner& owner, ReadingRequest request)
+    : m_owner(owner)
     , m_request(std::move(request))
 {}
 
@@ -103,7 +110,7 @@ void TSmartCardThread::Execute()
     while (!isInterruptionRequested()) {
         // A cycle that failed ends; the next one starts afresh.
         try {
-            if (!RunCycle())
+            if (RunCycle() == CycleResult::EndWorker)
                 break;
         } catch (const std::exception& error) {
             DebugLog(QStringLiteral("Card cycle failed: ") + FromAnsi(error.what()));
@@ -111,16 +118,16 @@ void TSmartCardThread::Execute()
             DebugLog(QStringLiteral("Card cycle failed: unknown error"));
         }
     }
-    m_controller.CleanThread(this);
+    m_owner.CleanThread(this);
 }
 
-// False when the worker is to end. The streams go before the card and the applet.
-bool TSmartCardThread::RunCycle()
+// The streams go before the card and the applet.
+CycleResult TSmartCardThread::RunCycle()
 {
     m_cycleLog.BeginCycle();
     TSmartCard card(*this);
     TApplet applet;
-    applet.Controller = &m_controller;
+    applet.Controller = &m_owner;
     applet.UserAgent = m_request.navigatorText;
 
     const QString reader = card.FindReader();
@@ -128,7 +135,7 @@ bool TSmartCardThread::RunCycle()
         ShowProgress(QStringLiteral("Unable to find any reader!"));
         SendStatus(QStringLiteral("TERMINAL_LIST_ERROR"));
         PauseUnlessStopped(CardPollPeriodMs);
-        return true;
+        return CycleResult::NextCycle;
     }
     m_request.serviceAddress = ComposeUrl(m_request.pageAddress, m_request.serviceAddress);
     ShowProgress(QStringLiteral("Waiting for card in: ") + reader);
@@ -143,13 +150,13 @@ bool TSmartCardThread::RunCycle()
     const QString atr = WaitForCard(card, reader);
     ShowProgress(QStringLiteral("Stopped waiting in: ") + reader);
     if (isInterruptionRequested())
-        return false;
+        return CycleResult::EndWorker;
     ShowProgress(QStringLiteral("Analyzing Card in: ") + reader);
 
     const std::optional<CardFlow> kind = FlowForAtr(atr);
     if (!kind) {
         RejectCard(card, atr);
-        return true;
+        return CycleResult::NextCycle;
     }
     FlowContext flow{*this, card, applet, atr, identity, address, photo, m_helloAnswer};
     return RunFlow(*kind, flow);
@@ -179,7 +186,7 @@ void TSmartCardThread::SendStatus(const QString& code)
                            QStringLiteral("\");");
     RunOnUiThread([this, &script] {
         if (!isInterruptionRequested())
-            m_controller.ExecuteScript(script);
+            m_owner.ExecuteScript(script);
     });
 }
 
@@ -187,9 +194,9 @@ void TSmartCardThread::ShowProgress(const QString& text)
 {
     if (isInterruptionRequested())
         return;
-    const TQuillarine::StatusLine line = m_cycleLog.Admits(text) ? TQuillarine::StatusLine::Written
-                                                                 : TQuillarine::StatusLine::LeftOut;
-    RunOnUiThread([this, &text, line] { m_controller.ShowStatus(text, line); });
+    const WorkerOwner::StatusLine line = m_cycleLog.Admits(text) ? WorkerOwner::StatusLine::Written
+                                                                 : WorkerOwner::StatusLine::LeftOut;
+    RunOnUiThread([this, &text, line] { m_owner.ShowStatus(text, line); });
 }
 
 void TSmartCardThread::PauseUnlessStopped(unsigned long ms)
@@ -210,8 +217,7 @@ void TSmartCardThread::OpenTransaction()
 {
     RunOnUiThread([this] {
         if (!isInterruptionRequested())
-            m_controller.NavigateTo(
-                ComposeUrl(m_request.pageAddress, m_request.postProcessAddress));
+            m_owner.NavigateTo(ComposeUrl(m_request.pageAddress, m_request.postProcessAddress));
     });
 }
 
@@ -233,7 +239,7 @@ void TSmartCardThread::Stop()
     if (!request)
         return;
     request->Withdraw();
-    m_controller.CancelPin();
+    m_owner.CancelPin();
 }
 
 void TSmartCardThread::AskPin()
@@ -246,7 +252,7 @@ void TSmartCardThread::AskPin()
             return;
         m_pinRequest = request;
     }
-    PostToUiThread([this, request] { m_controller.AskPin(request); });
+    PostToUiThread([this, request] { m_owner.AskPin(request); });
     request->Wait(m_pin);
     std::lock_guard locker(m_pinLock);
     m_pinRequest.reset();
@@ -274,25 +280,5 @@ void TSmartCardThread::WriteLog(const QString& text)
 
 void TSmartCardThread::BringWindowToFront()
 {
-    m_controller.BringToFront();
-}
-
-QString ComposeUrl(const QString& pageAddress, const QString& address)
-{
-    if (address.contains(QStringLiteral("://")))
-        return address;
-    constexpr qsizetype Kept = 10;
-    const bool fromHost = address.startsWith(QLatin1Char('/'));
-    const QString rest = pageAddress.mid(Kept);
-    const qsizetype slash =
-        fromHost ? rest.indexOf(QLatin1Char('/')) : rest.lastIndexOf(QLatin1Char('/'));
-    QString result = pageAddress.left(Kept) + (slash >= 0 ? rest.left(slash) : rest);
-    if (!fromHost)
-        result += QLatin1Char('/');
-    return result + address;
-}
-
-quint32 IdleSeconds()
-{
-    return IdleTime::IdleMilliseconds() / 1000;
+    m_owner.BringToFront();
 }

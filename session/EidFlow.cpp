@@ -3,18 +3,20 @@
 #include "AuthenticationFlow.h"
 #include "ClassApplet.h"
 #include "ClassSmartCard.h"
-#include "ClassSmartCardThread.h"
 #include "FlowSteps.h"
+#include "FlowWorker.h"
 
 #include <QBuffer>
 
-bool RunEidFlow(FlowContext& flow)
+CycleResult RunEidFlow(FlowContext& flow)
 {
     flow.card.ReadFile(EidFileKind::IdentityFile, flow.identity);
-    if (const std::optional<bool> ended = GreetService(flow))
-        return *ended;
-    if (flow.applet.GetMessageType() == AuthenticationRequest)
-        return Authenticate(flow);
+    if (const Greeting greeting = GreetService(flow); greeting != Greeting::Answered)
+        return UnansweredGreetingEnd(greeting);
+    if (flow.applet.GetMessageType() == AuthenticationRequest) {
+        Authenticate(flow);
+        return CycleResult::NextCycle;
+    }
     if (flow.applet.GetMessageType() != IdentificationRequest)
         return RefuseAnswer(flow, FailedNegotiation);
 
@@ -23,5 +25,5 @@ bool RunEidFlow(FlowContext& flow)
                                                    flow.identity.data(), flow.address.data(),
                                                    flow.photo.data(), flow.atr);
     });
-    return true;
+    return CycleResult::NextCycle;
 }

@@ -2,12 +2,12 @@
 
 #include "ClassApplet.h"
 #include "ClassSmartCard.h"
-#include "ClassSmartCardThread.h"
 #include "FlowSteps.h"
+#include "FlowWorker.h"
 
 #include <QBuffer>
 
-bool RunExtendedIdentityFlow(FlowContext& flow)
+CycleResult RunExtendedIdentityFlow(FlowContext& flow)
 {
     QBuffer identityMore;
     QBuffer identityMoreV2;
@@ -18,8 +18,8 @@ bool RunExtendedIdentityFlow(FlowContext& flow)
     flow.card.ReadFile(EidFileKind::ExtendedIdentityMoreFile, identityMore);
     flow.card.ReadFile(EidFileKind::ExtendedIdentityMoreV2File, identityMoreV2);
 
-    if (const std::optional<bool> ended = GreetService(flow))
-        return *ended;
+    if (const Greeting greeting = GreetService(flow); greeting != Greeting::Answered)
+        return UnansweredGreetingEnd(greeting);
     if (flow.applet.GetMessageType() != IdentificationRequest)
         return RefuseAnswer(flow, FailedNegotiation);
 
@@ -28,5 +28,5 @@ bool RunExtendedIdentityFlow(FlowContext& flow)
             flow.worker.ServiceAddress(), flow.identity.data(), identityMore.data(),
             identityMoreV2.data(), flow.address.data(), flow.photo.data(), flow.atr);
     });
-    return true;
+    return CycleResult::NextCycle;
 }

@@ -3,9 +3,10 @@
 #include "ClassApplet.h"
 #include "ClassDebug.h"
 #include "ClassSmartCard.h"
-#include "ClassSmartCardThread.h"
+#include "FlowWorker.h"
 
 #include <QBuffer>
+#include <QThread>
 
 namespace {
 
@@ -18,47 +19,53 @@ QString Size(const QBuffer& stream)
 
 } // namespace
 
-std::optional<bool> GreetService(FlowContext& flow)
+Greeting GreetService(FlowContext& flow)
 {
-    TSmartCardThread& worker = flow.worker;
-    if (worker.isInterruptionRequested())
-        return false;
+    FlowWorker& worker = flow.worker;
+    if (worker.StopRequested())
+        return Greeting::Stopped;
     if (flow.identity.size() == 0) {
         worker.SendStatus(QStringLiteral("INVALID_CARD"));
         worker.ShowProgress(QStringLiteral("Unable to read card"));
         QThread::msleep(UnreadableCardPauseMs);
-        return true;
+        return Greeting::CardUnreadable;
     }
     worker.SendStatus(QStringLiteral("READING_CARD"));
     worker.ShowProgress(QStringLiteral("Negociating with Quillarine Server ") +
                         worker.ServiceAddress());
     flow.helloAnswer =
         flow.applet.SendHelloMessage(worker.ServiceAddress(), flow.identity.data(), flow.atr);
-    return std::nullopt;
+    return Greeting::Answered;
 }
 
-bool RefuseAnswer(FlowContext& flow, const QString& progress)
+CycleResult UnansweredGreetingEnd(Greeting greeting)
+{
+    Q_ASSERT(greeting != Greeting::Answered);
+    return greeting == Greeting::Stopped ? CycleResult::EndWorker : CycleResult::NextCycle;
+}
+
+CycleResult RefuseAnswer(FlowContext& flow, const QString& progress)
 {
     flow.worker.ShowProgress(progress);
     DebugLog(QStringLiteral("Mode = ") + flow.applet.GetMessageType());
     DebugLog(QStringLiteral("Headers = ") + flow.applet.GetResponseHeaders());
-    return false;
+    return CycleResult::EndWorker;
 }
 
 void Identify(FlowContext& flow, const IdentificationFiles& files,
               const std::function<bool()>& send)
 {
-    TSmartCardThread& worker = flow.worker;
+    FlowWorker& worker = flow.worker;
     const TApplet& applet = flow.applet;
     worker.ShowProgress(QStringLiteral("Mode is Identification"));
-    if (!worker.isInterruptionRequested() && applet.IncludeAddress()) {
+    if (!worker.StopRequested() && applet.IncludeAddress()) {
         worker.ShowProgress(QStringLiteral("Reading Address"));
         flow.card.ReadFile(files.address, flow.address);
         worker.ShowProgress(QStringLiteral("Synching user with Quillarine (Address: ") +
                             Size(flow.address) + QStringLiteral(", Identity: ") +
                             Size(flow.identity) + QStringLiteral(")"));
     }
-    if (!worker.isInterruptionRequested() && applet.IncludePhoto()) {
+    if (!worker.StopRequested() && applet.IncludePhoto()) {
         worker.ShowProgress(QStringLiteral("Reading Picture"));
         flow.card.ReadFile(files.photo, flow.photo);
     }
@@ -67,11 +74,11 @@ void Identify(FlowContext& flow, const IdentificationFiles& files,
                           !(applet.IncludeIdentity() && flow.identity.size() == 0) &&
                           !(applet.IncludeAddress() && flow.address.size() == 0);
     // The card leaves the reader before anything is sent.
-    if (!worker.isInterruptionRequested() && applet.RemoveCard()) {
+    if (!worker.StopRequested() && applet.RemoveCard()) {
         worker.SendStatus(QStringLiteral("WAIT_REMOVE_CARD"));
         worker.WaitCardRemoved(flow.card);
     }
-    if (!complete || worker.isInterruptionRequested())
+    if (!complete || worker.StopRequested())
         return;
 
     worker.ShowProgress(QStringLiteral("Synching user with Quillarine"));
@@ -83,5 +90,5 @@ void CompleteTransaction(FlowContext& flow)
 {
     flow.worker.ShowProgress(QStringLiteral("Opening transaction"));
     flow.worker.OpenTransaction();
-    flow.worker.requestInterruption();
+    flow.worker.RequestStop();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "EidFileKind.h"
+#include "FlowContext.h"
 
 #include <QString>
 
 #include <functional>
-#include <optional>
-
-struct FlowContext;
 
 // The steps that the card flows share.
 
@@ -18,15 +16,27 @@ inline const QString AuthenticationRequest = QStringLiteral("AuthenticationReque
 inline const QString FailedNegotiation =
     QStringLiteral("Failed negociating with Quillarine Server");
 
+// How the opening of an identity flow went.
+enum class Greeting {
+    // The service's answer is in, and the flow goes on with it.
+    Answered,
+    // The identity file gave nothing: the page is told, and the worker waits for the next card.
+    CardUnreadable,
+    // A stop was requested while the file was read: the worker ends.
+    Stopped,
+};
+
 // The opening of the identity flows, once the identity file is read: ends the worker when a
 // stop was requested meanwhile, rejects a card whose identity file gave nothing, and
-// otherwise greets the service with the file and keeps its answer. Gives the flow's result
-// when the flow ends here, nothing when the service's answer is in.
-std::optional<bool> GreetService(FlowContext& flow);
+// otherwise greets the service with the file and keeps its answer.
+Greeting GreetService(FlowContext& flow);
+
+// How the flow ends when its greeting did not bring an answer.
+CycleResult UnansweredGreetingEnd(Greeting greeting);
 
 // An answer the flow cannot take: shows the progress text, writes the type and every answer
-// header to the log, and gives false, which ends the worker. The page is not told.
-bool RefuseAnswer(FlowContext& flow, const QString& progress);
+// header to the log, and ends the worker. The page is not told.
+CycleResult RefuseAnswer(FlowContext& flow, const QString& progress);
 
 // The files that an identification reads when the service asks for them.
 struct IdentificationFiles

@@ -2,14 +2,14 @@
 
 #include "ClassApplet.h"
 #include "ClassSmartCard.h"
-#include "ClassSmartCardThread.h"
 #include "FlowSteps.h"
+#include "FlowWorker.h"
 
 #include <QBuffer>
 
-bool RunPaymentCardFlow(FlowContext& flow)
+CycleResult RunPaymentCardFlow(FlowContext& flow)
 {
-    TSmartCardThread& worker = flow.worker;
+    FlowWorker& worker = flow.worker;
     TApplet& applet = flow.applet;
     flow.card.ReadPaymentCard(flow.identity);
     // The service hears of the card even when it carries no payment application.
@@ -19,7 +19,7 @@ bool RunPaymentCardFlow(FlowContext& flow)
     const QString type = applet.GetMessageType();
     if (type == AuthenticationRequest || flow.identity.size() == 0) {
         worker.RejectCard(flow.card, flow.atr);
-        return true;
+        return CycleResult::NextCycle;
     }
     if (type != IdentificationRequest)
         return RefuseAnswer(flow,
@@ -32,5 +32,5 @@ bool RunPaymentCardFlow(FlowContext& flow)
     // and this returns at once.
     if (applet.RemoveCard())
         worker.WaitCardRemoved(flow.card);
-    return true;
+    return CycleResult::NextCycle;
 }

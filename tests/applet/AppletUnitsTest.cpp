@@ -9,6 +9,7 @@
 #include "InstallationSettings.h"
 #include "ProfileFile.h"
 #include "TestInstallation.h"
+#include "UrlAddress.h"
 
 #include <QDir>
 #include <QFile>

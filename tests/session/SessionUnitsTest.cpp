@@ -2,10 +2,10 @@
 // card table, and the controller's way to its window.
 #include "CardTable.h"
 #include "ClassQuillarine.h"
-#include "ClassSmartCardThread.h"
 #include "LogCapture.h"
 #include "QStringPrinting.h"
 #include "RecordingWindow.h"
+#include "UrlAddress.h"
 
 #include <gtest/gtest.h>
 
