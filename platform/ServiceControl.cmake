@@ -3,7 +3,6 @@ find_package(Qt6 REQUIRED COMPONENTS DBus)
 target_sources(platform PRIVATE
     ServiceControl.cpp
     ServiceControlDaemon.cpp
-    ServiceControlFake.cpp
     ServiceControlSystemd.cpp
 )
 target_link_libraries(platform PRIVATE Qt6::DBus)

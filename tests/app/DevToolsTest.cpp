@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 // program, tools and instance lock included.
 TEST(DevToolsTest, ClosingTheMainWindowEndsTheProgramWithItsDeveloperToolsOpen)
 {
-    ClientInstall install;
+    ClientInstall install{QStringLiteral(QUILLARINE_BINARY)};
     X11Session x11;
     QProcess& client = install.Start({"loyalty"});
     const std::optional<X11Session::WindowId> window =

@@ -2,7 +2,7 @@
 #include "MachineStore.h"
 #include "X11Session.h"
 
-#include "../platform/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,7 +102,7 @@ protected:
         return logs.isEmpty() ? QByteArray() : install.Folder().Read("opt/bin/" + logs.first());
     }
 
-    ClientInstall install;
+    ClientInstall install{QStringLiteral(QUILLARINE_BINARY)};
     X11Session x11;
 };
 

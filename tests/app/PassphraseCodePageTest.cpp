@@ -13,7 +13,7 @@ TEST(PassphraseCodePage, HashPassphraseReadsTheLineInTheLocalesCodeSet)
     const TestLocales locales{{"fr_BE", "ISO-8859-1"}};
     const QByteArray savedLocale = qgetenv("LC_ALL");
     qputenv("LC_ALL", "fr_BE.ISO-8859-1");
-    ClientInstall install;
+    ClientInstall install{QStringLiteral(QUILLARINE_BINARY)};
     int exitCode = -1;
     QByteArray output;
     const bool ended = install.Run({"--hash-passphrase"}, "\xe9t\xe9 2026\n", exitCode, output);

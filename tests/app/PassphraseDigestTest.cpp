@@ -1,6 +1,6 @@
 #include "PassphraseDigest.h"
 
-#include "../platform/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QRegularExpression>
 

@@ -3,7 +3,7 @@
 #include "PassphraseDigest.h"
 #include "X11Session.h"
 
-#include "../platform/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +114,7 @@ protected:
             .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
-    ClientInstall install;
+    ClientInstall install{QStringLiteral(QUILLARINE_BINARY)};
     X11Session x11;
 };
 

@@ -8,7 +8,7 @@
 #include "TestFolder.h"
 #include "ZoomLevel.h"
 
-#include "../platform/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "SingleInstanceLock.h"
 #include "TestFolder.h"
 
-#include "../platform/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QFile>
 #include <QLocalSocket>

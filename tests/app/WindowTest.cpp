@@ -5,7 +5,7 @@
 #include "MachineStore.h"
 #include "TestFolder.h"
 
-#include "../platform/QtPrinters.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,19 +1,13 @@
 // The parts of the applet client that need no network: URL and line splitting, the answer
-// queries, the CA bundle search, the installation settings and the controller's options.
+// queries and the CA bundle search.
 #include "ClassApplet.h"
-#include "ClassDebug.h"
-#include "ClassQuillarine.h"
 #include "CurlLibrary.h"
 #include "ExecutablePaths.h"
 #include "HeaderLines.h"
-#include "InstallationSettings.h"
-#include "ProfileFile.h"
-#include "TestInstallation.h"
 #include "UrlAddress.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -177,97 +171,6 @@ TEST_F(CaBundleSearch, IgnoresAFolderOfTheBundlesName)
 {
     ASSERT_TRUE(QDir().mkdir(BesideTheExecutable()));
     EXPECT_EQ(FindCaBundle(), QString());
-}
-
-class InstallationSettingsTest : public testing::Test
-{
-protected:
-    void SetUp() override { QFile::remove(ExecutablePaths::IniFileName()); }
-    void TearDown() override { QFile::remove(ExecutablePaths::IniFileName()); }
-};
-
-TEST_F(InstallationSettingsTest, DefaultsWithoutAnIniFile)
-{
-    EXPECT_EQ(InstallationSettings::ProductionAddress(),
-              QLatin1String("https://www.quillarine.example/"));
-    EXPECT_EQ(InstallationSettings::DevelopmentAddress(),
-              QLatin1String("https://dev.quillarine.example"));
-    EXPECT_EQ(InstallationSettings::PreProductionAddress(),
-              QLatin1String("http://preprod.quillarine.example"));
-    EXPECT_EQ(InstallationSettings::DemoAddress(),
-              QLatin1String("https://demo.quillarine.example"));
-    EXPECT_EQ(InstallationSettings::ProxyHost(), QLatin1String("proxy.quillarine.example"));
-    EXPECT_EQ(InstallationSettings::ExitPassphrase(), QString());
-    EXPECT_EQ(InstallationSettings::AllowedOrigins(), QString());
-    EXPECT_EQ(InstallationSettings::CaBundle(), QString());
-    EXPECT_EQ(InstallationSettings::RemoteSupportTool(), QLatin1String("TeamViewerQS.exe"));
-}
-
-TEST_F(InstallationSettingsTest, ReadsEachKeyAfreshFromTheExecutablesIni)
-{
-    const std::pair<const char*, QString (*)()> keys[] = {
-        {"ProductionAddress", InstallationSettings::ProductionAddress},
-        {"DevelopmentAddress", InstallationSettings::DevelopmentAddress},
-        {"PreProductionAddress", InstallationSettings::PreProductionAddress},
-        {"DemoAddress", InstallationSettings::DemoAddress},
-        {"ProxyHost", InstallationSettings::ProxyHost},
-        {"ExitPassphrase", InstallationSettings::ExitPassphrase},
-        {"AllowedOrigins", InstallationSettings::AllowedOrigins},
-        {"CaBundle", InstallationSettings::CaBundle},
-        {"RemoteSupportTool", InstallationSettings::RemoteSupportTool},
-    };
-    for (const auto& [key, read] : keys) {
-        const QString value = QStringLiteral("value of ") + QLatin1String(key);
-        SetInstallationSetting(QLatin1String(key), value);
-        EXPECT_EQ(read(), value) << key;
-        SetInstallationSetting(QLatin1String(key), QStringLiteral("changed"));
-        EXPECT_EQ(read(), QLatin1String("changed")) << key;
-    }
-}
-
-class ControllerOptions : public testing::Test
-{
-protected:
-    void SetUp() override { QFile::remove(TQuillarine::GetOptionsFileName()); }
-    void TearDown() override { QFile::remove(TQuillarine::GetOptionsFileName()); }
-
-    static void SetOption(const char* key, const QString& value)
-    {
-        ProfileFile options(TQuillarine::GetOptionsFileName());
-        ASSERT_TRUE(options.WriteString(QStringLiteral("Quillarine"), QLatin1String(key), value));
-    }
-};
-
-TEST_F(ControllerOptions, OptionsFileLivesInTheParentOfTheExecutablesFolder)
-{
-    const QString parent =
-        QFileInfo(ExecutablePaths::ExecutableFolder() + "..").canonicalFilePath();
-    EXPECT_EQ(TQuillarine::GetOptionsFileName(), parent + QStringLiteral("/options.ini"));
-}
-
-TEST_F(ControllerOptions, ProxyAccountIsReadAfreshAndEmptyWhenMissing)
-{
-    const TQuillarine controller;
-    EXPECT_EQ(controller.GetProxyLogin(), QString());
-    EXPECT_EQ(controller.GetProxyPassword(), QString());
-    SetOption("ProxyLogin", QStringLiteral("kiosk"));
-    EXPECT_EQ(controller.GetProxyLogin(), QLatin1String("kiosk"));
-    EXPECT_EQ(controller.GetProxyPassword(), QString());
-    SetOption("proxypassword", QStringLiteral("s3cret;=x"));
-    SetOption("ProxyLogin", QStringLiteral("other"));
-    EXPECT_EQ(controller.GetProxyLogin(), QLatin1String("other"));
-    EXPECT_EQ(controller.GetProxyPassword(), QLatin1String("s3cret;=x"));
-}
-
-TEST(Controller, LogsItsStartAndKeepsTheCookie)
-{
-    DebugLog(QStringLiteral("Before the controller"));
-    QFile::remove(GetLogFileName());
-    TQuillarine controller;
-    EXPECT_TRUE(DebugLogText().endsWith(QStringLiteral(" Starting 20140203\r\n")));
-    EXPECT_EQ(controller.GetCookie(), QString());
-    controller.SetCookie(QStringLiteral("session=1"));
-    EXPECT_EQ(controller.GetCookie(), QLatin1String("session=1"));
 }
 
 } // namespace

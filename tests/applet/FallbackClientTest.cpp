@@ -1,12 +1,9 @@
 // The fallback client against the service counterpart on 127.0.0.12: a service address whose
 // port is not 443 defeats the primary client, which always goes to port 443, so the request
 // goes out through libcurl to the address's own scheme and port.
-#include "ClassApplet.h"
+#include "AppletClientTest.h"
 #include "CurlLibrary.h"
 #include "MessageCases.h"
-#include "TestController.h"
-#include "TestInstallation.h"
-#include "TestService.h"
 
 #include <QFile>
 
@@ -19,13 +16,12 @@ namespace {
 
 const QString serviceUrl = QStringLiteral("https://127.0.0.12:8443/applet/eid?step=2");
 
-class FallbackClient : public testing::Test
+class FallbackClient : public AppletClientTest<>
 {
 protected:
     static void SetUpTestSuite()
     {
-        SetInstallationSetting(QStringLiteral("CaBundle"),
-                               PkiFile(QStringLiteral("server-ca.pem")));
+        AppletClientTest::SetUpTestSuite();
         tls = std::make_unique<TestService>("127.0.0.12", 8443);
         plain = std::make_unique<TestService>("127.0.0.12", 8080, true);
     }
@@ -38,25 +34,15 @@ protected:
 
     void SetUp() override
     {
-        StartFreshDebugLog();
+        AppletClientTest::SetUp();
         ASSERT_NE(Curl(), nullptr);
         controller.cookie = QStringLiteral("\tsession=xyz \n");
-        applet.Controller = &controller;
         applet.UserAgent = QStringLiteral("Fallback Agent");
         tls->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
     }
 
-    static RecordedRequest LastRequest(const TestService& service)
-    {
-        const std::vector<RecordedRequest> requests = service.Requests();
-        EXPECT_FALSE(requests.empty());
-        return requests.empty() ? RecordedRequest() : requests.back();
-    }
-
     static inline std::unique_ptr<TestService> tls;
     static inline std::unique_ptr<TestService> plain;
-    TestController controller;
-    TApplet applet;
 };
 
 TEST_F(FallbackClient, TakesOverWhenThePrimaryClientFails)

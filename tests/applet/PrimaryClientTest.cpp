@@ -1,11 +1,8 @@
 // The primary client against the service counterpart on 127.0.0.11:443: the request framing
 // of every message, the answer's header rules and body, and a server that is not trusted.
-#include "ClassApplet.h"
+#include "AppletClientTest.h"
 #include "ClassDebug.h"
 #include "MessageCases.h"
-#include "TestController.h"
-#include "TestInstallation.h"
-#include "TestService.h"
 
 #include <QFile>
 #include <QProcess>
@@ -19,13 +16,12 @@ namespace {
 
 const QString serviceUrl = QStringLiteral("https://127.0.0.11/applet/eid?step=1");
 
-class PrimaryClient : public testing::Test
+class PrimaryClient : public AppletClientTest<>
 {
 protected:
     static void SetUpTestSuite()
     {
-        SetInstallationSetting(QStringLiteral("CaBundle"),
-                               PkiFile(QStringLiteral("server-ca.pem")));
+        AppletClientTest::SetUpTestSuite();
         service = std::make_unique<TestService>("127.0.0.11", 443);
     }
 
@@ -33,23 +29,15 @@ protected:
 
     void SetUp() override
     {
-        StartFreshDebugLog();
+        AppletClientTest::SetUp();
         controller.cookie = QStringLiteral(" \tsession=abc; lang=fr \r\n");
-        applet.Controller = &controller;
         applet.UserAgent = QStringLiteral("Mozilla/5.0 (Test) Quillarine");
         service->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
     }
 
-    RecordedRequest LastRequest() const
-    {
-        const std::vector<RecordedRequest> requests = service->Requests();
-        EXPECT_FALSE(requests.empty());
-        return requests.empty() ? RecordedRequest() : requests.back();
-    }
+    static RecordedRequest LastRequest() { return AppletClientTest::LastRequest(*service); }
 
     static inline std::unique_ptr<TestService> service;
-    TestController controller;
-    TApplet applet;
 };
 
 std::vector<std::string> FixedLines(const std::string& cookie)

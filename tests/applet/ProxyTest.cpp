@@ -1,12 +1,10 @@
 // The primary client through a real proxy: tinyproxy on 127.0.0.15:80 asking for Basic
 // authentication, in front of the service counterpart on 127.0.0.14:443. The proxy account
 // comes from the options.ini of the session controller.
-#include "ClassApplet.h"
+#include "AppletClientTest.h"
 #include "ClassDebug.h"
 #include "ClassQuillarine.h"
 #include "ProfileFile.h"
-#include "TestInstallation.h"
-#include "TestService.h"
 
 #include <QFile>
 #include <QProcess>
@@ -23,13 +21,12 @@ namespace {
 const QString serviceUrl = QStringLiteral("https://127.0.0.14/applet/proxied");
 const QString password = QStringLiteral("pr0xy-s3cret");
 
-class Proxy : public testing::Test
+class Proxy : public AppletClientTest<TQuillarine>
 {
 protected:
     static void SetUpTestSuite()
     {
-        SetInstallationSetting(QStringLiteral("CaBundle"),
-                               PkiFile(QStringLiteral("server-ca.pem")));
+        AppletClientTest::SetUpTestSuite();
         SetInstallationSetting(QStringLiteral("ProxyHost"), QStringLiteral("127.0.0.15"));
         service = std::make_unique<TestService>("127.0.0.14", 443);
         service->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
@@ -87,17 +84,9 @@ protected:
                                         QStringLiteral("ProxyPassword"), secret));
     }
 
-    void SetUp() override
-    {
-        applet.Controller = &controller;
-        StartFreshDebugLog();
-    }
-
     static inline std::unique_ptr<TestService> service;
     static inline std::unique_ptr<QTemporaryDir> folder;
     static inline std::unique_ptr<QProcess> proxy;
-    TQuillarine controller;
-    TApplet applet;
 };
 
 TEST_F(Proxy, CarriesTheRequestWhenALoginIsSet)

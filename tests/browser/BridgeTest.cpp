@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 #include "PageServer.h"
 #include "ProfileFile.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "TestWindow.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "EventWait.h"
 #include "LogCapture.h"
 #include "PageServer.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "TestWindow.h"
 
 #include <QDir>

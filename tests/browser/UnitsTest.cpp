@@ -4,7 +4,7 @@
 #include "InstallationSettings.h"
 #include "OriginPolicy.h"
 #include "ProfileFile.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "ZoomScale.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "ClassSmartCard.h"
 #include "LogCapture.h"
 #include "PcscApi.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "RecordingOwner.h"
 
 #include <QBuffer>

@@ -1,11 +1,12 @@
 #include "PaymentCard.h"
 #include "CardBytes.h"
+#include "CardInReader.h"
 #include "ClassSmartCard.h"
-#include "InsertedCard.h"
 #include "LogCapture.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "RecordingOwner.h"
 #include "ScriptedCard.h"
+#include "VirtualCard.h"
 
 #include <QBuffer>
 
@@ -56,7 +57,7 @@ protected:
 TEST_F(PaymentCardRead, ARecordAskedWithItsCorrectedLengthIsKeptWithItsStatusWord)
 {
     const Bytes record = Record("70 7C", 0x11);
-    InsertedCard inserted(PaymentCardWith({{Maestro, {record}}}));
+    CardInReader inserted(PaymentCardWith({{Maestro, {record}}}));
     const QByteArray stream = Read(true);
     EXPECT_EQ(stream.size(), 128);
     EXPECT_EQ(stream, WithStatusOk(record));
@@ -74,14 +75,14 @@ TEST_F(PaymentCardRead, ARecordAskedWithItsCorrectedLengthIsKeptWithItsStatusWor
 TEST_F(PaymentCardRead, RecordsOfAnotherFormAreNotKept)
 {
     for (const char* header : {"70 81", "70 5A", "71 7C"}) {
-        InsertedCard inserted(PaymentCardWith({{Maestro, {Record(header, 0x22)}}}));
+        CardInReader inserted(PaymentCardWith({{Maestro, {Record(header, 0x22)}}}));
         EXPECT_EQ(Read(false), QByteArray()) << header;
     }
 }
 
 TEST_F(PaymentCardRead, AnApplicationSelectAnsweredAtOnceIsNotTaken)
 {
-    InsertedCard inserted(std::make_unique<ScriptedCard>(
+    CardInReader inserted(std::make_unique<ScriptedCard>(
         PaymentCardWith({{Maestro, {Record("70 7C", 0x33)}}}),
         std::vector{ScriptRule::AnswerWith("00 A4 04 00 07 A0 00 00 00 04 30 60", "6F 00 90 00")}));
     EXPECT_EQ(Read(false), QByteArray());
@@ -92,7 +93,7 @@ TEST_F(PaymentCardRead, TwoKeptRecordsFollowEachOtherInRecordOrder)
 {
     const Bytes first = Record("70 7C", 0x44);
     const Bytes second = Record("70 7C", 0x55);
-    InsertedCard inserted(PaymentCardWith({{Maestro, {first, second}}}));
+    CardInReader inserted(PaymentCardWith({{Maestro, {first, second}}}));
     EXPECT_EQ(Read(true), WithStatusOk(first) + WithStatusOk(second));
 }
 
@@ -100,7 +101,7 @@ TEST_F(PaymentCardRead, OnlyTheFirstApplicationInTheListContributes)
 {
     const Bytes visa = Record("70 7C", 0x66);
     // Listed on the card in the other order: the client's order counts.
-    InsertedCard inserted(
+    CardInReader inserted(
         PaymentCardWith({{Maestro, {Record("70 7C", 0x77)}}, {VisaCredit, {visa}}}));
     EXPECT_EQ(Read(true), WithStatusOk(visa));
     EXPECT_EQ(inserted.Commands().filter("00 A4").size(), 1);

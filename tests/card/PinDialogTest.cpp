@@ -1,6 +1,6 @@
 #include "FormPIN.h"
 #include "PinArtwork.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // virtual card and of the demo service, and the PIN as a line of standard input.
 #include "CardPresence.h"
 #include "ProfileFile.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "ReadToolRun.h"
 #include "VirtualCard.h"
 

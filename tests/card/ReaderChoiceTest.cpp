@@ -1,6 +1,5 @@
 #include "CardAccess.h"
 #include "ReaderNoticeTime.h"
-#include "ServiceControlSystemd.h"
 
 #include <gtest/gtest.h>
 
@@ -62,31 +61,6 @@ TEST(ReaderNoticeTime, TwoWorkersAskingAtOnceGetOneNotice)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(granted, 1);
-}
-
-TEST(SmartCardDaemonState, AListeningSocketCountsAsARunningDaemon)
-{
-    const struct
-    {
-        const char* service;
-        const char* socket;
-        ServiceState state;
-    } cases[] = {
-        {"active", "active", ServiceState::Running},
-        {"inactive", "active", ServiceState::Running},
-        {"active", "", ServiceState::Running},
-        {"activating", "inactive", ServiceState::Pending},
-        {"inactive", "deactivating", ServiceState::Pending},
-        {"failed", "inactive", ServiceState::Stopped},
-        {"inactive", "", ServiceState::Stopped},
-        {"", "", ServiceState::Unknown},
-    };
-    for (const auto& test : cases) {
-        EXPECT_EQ(SmartCardDaemonState(QString::fromLatin1(test.service),
-                                       QString::fromLatin1(test.socket)),
-                  test.state)
-            << test.service << " / " << test.socket;
-    }
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "ClassSmartCard.h"
 #include "IdentityCard.h"
 #include "LogCapture.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "RecordingOwner.h"
 #include "RigDaemon.h"
 #include "ServiceControlDaemon.h"

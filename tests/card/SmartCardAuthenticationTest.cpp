@@ -1,12 +1,13 @@
 #include "AuthenticationSignature.h"
 #include "CardBytes.h"
+#include "CardInReader.h"
 #include "ClassSmartCard.h"
 #include "IdentityCard.h"
-#include "InsertedCard.h"
 #include "LogCapture.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "RecordingOwner.h"
 #include "ScriptedCard.h"
+#include "VirtualCard.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -101,7 +102,7 @@ TEST_F(SmartCardAuthentication, TheVerifyCommandCarriesThePinBlock)
         {"738205619443", "00 20 00 01 08 2C 73 82 05 61 94 43 FF"},
     };
     for (const auto& test : cases) {
-        InsertedCard inserted(SampleCard(test.pin));
+        CardInReader inserted(SampleCard(test.pin));
         EXPECT_TRUE(m_card.VerifyPin(QString::fromLatin1(test.pin))) << test.pin;
         EXPECT_EQ(inserted.Commands(), QStringList{test.command}) << test.pin;
         ExpectPinNotLogged(QString::fromLatin1(test.pin));
@@ -110,7 +111,7 @@ TEST_F(SmartCardAuthentication, TheVerifyCommandCarriesThePinBlock)
 
 TEST_F(SmartCardAuthentication, AnEntryThatIsNotFourToTwelveDigitsNeverReachesTheCard)
 {
-    InsertedCard inserted(SampleCard());
+    CardInReader inserted(SampleCard());
     const QString entries[] = {
         "",
         "    ",
@@ -131,7 +132,7 @@ TEST_F(SmartCardAuthentication, AnEntryThatIsNotFourToTwelveDigitsNeverReachesTh
 
 TEST_F(SmartCardAuthentication, AWrongPinIsRefusedAfterOneTry)
 {
-    InsertedCard inserted(SampleCard("1234"));
+    CardInReader inserted(SampleCard("1234"));
     EXPECT_FALSE(m_card.VerifyPin("8642"));
     const std::vector<Exchange> exchanges = inserted.Card().Exchanges();
     ASSERT_EQ(exchanges.size(), 1u);
@@ -151,7 +152,7 @@ TEST_F(SmartCardAuthentication, NoCardMeansNoPinCheckAndNoSignature)
 
 TEST_F(SmartCardAuthentication, TheServiceVerifiesTheSignatureWithTheAuthenticationCertificate)
 {
-    InsertedCard inserted(SampleCard());
+    CardInReader inserted(SampleCard());
     ASSERT_TRUE(m_card.VerifyPin("1234"));
     QByteArray salt;
     const QByteArray signature = Sign(Challenge, salt);
@@ -181,7 +182,7 @@ TEST_F(SmartCardAuthentication, TheServiceVerifiesTheSignatureWithTheAuthenticat
 
 TEST_F(SmartCardAuthentication, EverySignatureHasAFreshSalt)
 {
-    InsertedCard inserted(SampleCard());
+    CardInReader inserted(SampleCard());
     const std::string certificate = PkiFile("card-auth.der");
     QByteArray salts[2];
     for (QByteArray& salt : salts) {
@@ -194,7 +195,7 @@ TEST_F(SmartCardAuthentication, EverySignatureHasAFreshSalt)
 
 TEST_F(SmartCardAuthentication, AnEmptyChallengeIsNotSigned)
 {
-    InsertedCard inserted(SampleCard());
+    CardInReader inserted(SampleCard());
     for (const QByteArray& challenge : {QByteArray(), QByteArray(" \r\n\t\x01")}) {
         QByteArray salt("unchanged");
         EXPECT_EQ(Sign(challenge, salt, false), QByteArray());
@@ -218,7 +219,7 @@ TEST_F(SmartCardAuthentication, ARefusedSignatureStepEndsTheSignature)
         {"response without data", ScriptRule::AnswerWith("00 C0 ...", "90 00"), GetResponse},
     };
     for (const auto& test : cases) {
-        InsertedCard inserted(std::make_unique<ScriptedCard>(SampleCard(), std::vector{test.rule}));
+        CardInReader inserted(std::make_unique<ScriptedCard>(SampleCard(), std::vector{test.rule}));
         ASSERT_TRUE(m_card.VerifyPin("1234")) << test.name;
         QByteArray salt;
         EXPECT_EQ(Sign(Challenge, salt, false), QByteArray()) << test.name;

@@ -1,10 +1,11 @@
+#include "CardInReader.h"
 #include "CardPresence.h"
 #include "ClassSmartCard.h"
 #include "IdentityCard.h"
-#include "InsertedCard.h"
 #include "LogCapture.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "RecordingOwner.h"
+#include "VirtualCard.h"
 
 #include <QBuffer>
 
@@ -17,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString Reader = InsertedCard::ReaderName(0);
+const QString Reader = CardInReader::ReaderName(0);
 
 // Another program's connection to the card in slot 0.
 class CardHolder
@@ -107,7 +108,7 @@ protected:
 
 TEST_F(SmartCardConnect, ACardHeldExclusivelyIsTriedInEveryShareModeInTurn)
 {
-    InsertedCard inserted(Identity());
+    CardInReader inserted(Identity());
     const CardHolder holder(SCARD_SHARE_EXCLUSIVE);
     QByteArray bytes;
     EXPECT_FALSE(ReadIdentity(bytes));
@@ -128,7 +129,7 @@ TEST_F(SmartCardConnect, ACardHeldExclusivelyIsTriedInEveryShareModeInTurn)
 
 TEST_F(SmartCardConnect, AHolderThatLetsGoWithinTwoSecondsIsWaitedFor)
 {
-    InsertedCard inserted(Identity());
+    CardInReader inserted(Identity());
     CardHolder holder(SCARD_SHARE_EXCLUSIVE);
     holder.LetGoAfter(300ms);
     QByteArray bytes;
@@ -141,7 +142,7 @@ TEST_F(SmartCardConnect, AHolderThatLetsGoWithinTwoSecondsIsWaitedFor)
 
 TEST_F(SmartCardConnect, ASharedHolderLeavesTheDirectConnection)
 {
-    InsertedCard inserted(Identity());
+    CardInReader inserted(Identity());
     const CardHolder holder(SCARD_SHARE_SHARED);
     SCARDCONTEXT context = 0;
     ASSERT_EQ(SCardEstablishContext(SCARD_SCOPE_USER, nullptr, nullptr, &context), SCARD_S_SUCCESS);
@@ -157,7 +158,7 @@ TEST_F(SmartCardConnect, ASharedHolderLeavesTheDirectConnection)
 TEST_F(SmartCardConnect, WaitCardGivesTheAtrOfACardAlreadyThereAndRaisesTheWindow)
 {
     {
-        InsertedCard inserted(Identity());
+        CardInReader inserted(Identity());
         EXPECT_EQ(m_card.WaitCard(), "3B9813400AA503010101AD1311");
         EXPECT_EQ(m_owner.RaisesInHandOver(), 1);
         EXPECT_TRUE(m_card.WaitRemoveCard());

@@ -1,13 +1,14 @@
 #include "CardBytes.h"
+#include "CardInReader.h"
 #include "CardPresence.h"
 #include "ClassSmartCard.h"
 #include "ExtendedIdentityCard.h"
 #include "IdentityCard.h"
-#include "InsertedCard.h"
 #include "LogCapture.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "RecordingOwner.h"
 #include "ScriptedCard.h"
+#include "VirtualCard.h"
 
 #include <QBuffer>
 
@@ -65,7 +66,7 @@ TEST_F(SmartCardRead, FilesAreReadInStepsOf255UntilTheCardRefuses)
         {510, {"00 B0 00 00 FF", "00 B0 00 FF FF", "00 B0 01 FE FF"}},
     };
     for (const auto& test : cases) {
-        InsertedCard inserted(IdentityCardWith(test.length));
+        CardInReader inserted(IdentityCardWith(test.length));
         EXPECT_EQ(Read(EidFileKind::IdentityFile), ToByteArray(FileOf(test.length))) << test.length;
         EXPECT_EQ(inserted.Commands(), QStringList{SelectIdentity} + test.reads) << test.length;
     }
@@ -75,7 +76,7 @@ TEST_F(SmartCardRead, APhotoOfThreeKilobytesComesWhole)
 {
     IdentityCardContent content;
     content.files[IdentityCardContent::PhotoFile] = FileOf(3072);
-    InsertedCard inserted(std::make_unique<IdentityCard>(content));
+    CardInReader inserted(std::make_unique<IdentityCard>(content));
 
     EXPECT_EQ(Read(EidFileKind::PhotoFile), ToByteArray(FileOf(3072)));
 
@@ -95,7 +96,7 @@ TEST_F(SmartCardRead, APhotoOfThreeKilobytesComesWhole)
 
 TEST_F(SmartCardRead, ARefusedSelectIsLoggedWithItsStatusWordAndReadsNothing)
 {
-    InsertedCard inserted(std::make_unique<IdentityCard>(IdentityCardContent{}));
+    CardInReader inserted(std::make_unique<IdentityCard>(IdentityCardContent{}));
     EXPECT_EQ(Read(EidFileKind::AddressFile), QByteArray());
     EXPECT_EQ(inserted.Commands(), QStringList({"00 A4 08 0C 06 3F 00 DF 01 40 33"}));
     const QStringList messages = m_log.Messages();
@@ -113,7 +114,7 @@ TEST_F(SmartCardRead, ApplicationFilesAreSelectedInsideTheirApplication)
                         [ExtendedIdentityCardContent::ExtendedIdentityFile] = FileOf(300);
     content.applications[ExtendedIdentityCardContent::ApplicationB]
                         [ExtendedIdentityCardContent::ExtendedAddressFile] = FileOf(100);
-    InsertedCard inserted(std::make_unique<ExtendedIdentityCard>(content));
+    CardInReader inserted(std::make_unique<ExtendedIdentityCard>(content));
 
     EXPECT_EQ(Read(EidFileKind::ExtendedIdentityFile), ToByteArray(FileOf(300)));
     EXPECT_EQ(inserted.Commands().mid(0, 2),
@@ -128,7 +129,7 @@ TEST_F(SmartCardRead, ApplicationFilesAreSelectedInsideTheirApplication)
 
 TEST_F(SmartCardRead, ARefusedApplicationSelectSendsNoFileSelect)
 {
-    InsertedCard inserted(std::make_unique<ScriptedCard>(
+    CardInReader inserted(std::make_unique<ScriptedCard>(
         std::make_unique<ExtendedIdentityCard>(ExtendedIdentityCardContent::Sample()),
         std::vector{ScriptRule::AnswerWith("00 A4 04 0C ...", "6A 86")}));
     for (int code = 10; code <= 14; ++code) {
@@ -165,7 +166,7 @@ TEST_F(SmartCardRead, TheReadLoopEndsWhateverTheCardAnswers)
         {"endless file", fullStep, 129, 129 * 255, "00 B0 7F 80 FF"},
     };
     for (const auto& test : cases) {
-        InsertedCard inserted(std::make_unique<ScriptedCard>(
+        CardInReader inserted(std::make_unique<ScriptedCard>(
             IdentityCardWith(10), std::vector{ScriptRule::AnswerWith("00 B0 ...", test.answer)}));
         EXPECT_EQ(Read(EidFileKind::IdentityFile).size(), test.streamLength) << test.name;
         const QStringList commands = inserted.Commands();

@@ -8,8 +8,6 @@
 
 #include <QDir>
 
-#include <X11/Xlib.h>
-
 using namespace std::chrono_literals;
 
 const QString MainTitle = QStringLiteral("Quillarine 1.1");
@@ -36,23 +34,10 @@ QByteArray ReadEidCall(const QByteArray& statusFunction)
 
 const QByteArray ReadEid = ReadEidCall("onStatus");
 
-namespace {
-
-// The display counts the time since the last input; past five minutes the client's reading
-// stops looking for a card.
-void ResetIdleTime()
-{
-    if (Display* display = XOpenDisplay(nullptr)) {
-        XResetScreenSaver(display);
-        XCloseDisplay(display);
-    }
-}
-
-} // namespace
-
 ClientTest::ClientTest()
 {
-    ResetIdleTime();
+    // Past five minutes without input the client's reading stops looking for a card.
+    x11.ResetIdleTime();
     WriteIni(QStringLiteral("https://%1").arg(QLatin1String(ServiceAddress)), {});
 }
 

@@ -50,7 +50,7 @@ protected:
 
     TestFolder workFolder;
     PageServer pages{Tls(ServiceAddress)};
-    ClientInstall install;
+    ClientInstall install{QStringLiteral(QUILLARINE_BINARY)};
     ClientLog log{install.BinaryFolder()};
     X11Session x11;
     QProcess* client = nullptr;

@@ -1,8 +1,8 @@
 // quillarine-read authenticating with the PIN from standard input: the time-out bounds the
 // prompts too, and the card signs the service's challenge byte for byte.
-#include "CardSlot.h"
+#include "CardInReader.h"
 #include "IdentityCard.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "ReadToolInstall.h"
 #include "ReadToolRun.h"
 
@@ -21,7 +21,10 @@ const QString ErroneousPin = QString::fromLatin1(R"(script status("status", "ERR
 class ReadToolPin : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { install = std::make_unique<ReadToolInstall>("127.0.0.24"); }
+    static void SetUpTestSuite()
+    {
+        install = std::make_unique<ReadToolInstall>(QStringLiteral(QUILLARINE_READ), "127.0.0.24");
+    }
     static void TearDownTestSuite() { install.reset(); }
 
     void SetUp() override
@@ -42,7 +45,7 @@ protected:
     }
 
     static inline std::unique_ptr<ReadToolInstall> install;
-    CardSlot card;
+    CardInReader card;
 };
 
 struct RefusedPinCase

@@ -1,11 +1,11 @@
 // quillarine-read as a technician runs it: a copy of the program in a folder of its own (its
 // ini file trusts the test CA, its debug log stays there), against the service counterpart and
 // the virtual card.
-#include "CardSlot.h"
+#include "CardInReader.h"
 #include "ExtendedIdentityCard.h"
 #include "IdentityCard.h"
 #include "PaymentCard.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "ReadToolInstall.h"
 #include "ReadToolRun.h"
 
@@ -18,7 +18,10 @@ namespace {
 class ReadTool : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { install = std::make_unique<ReadToolInstall>("127.0.0.23"); }
+    static void SetUpTestSuite()
+    {
+        install = std::make_unique<ReadToolInstall>(QStringLiteral(QUILLARINE_READ), "127.0.0.23");
+    }
     static void TearDownTestSuite() { install.reset(); }
 
     void SetUp() override
@@ -36,7 +39,7 @@ protected:
     static QString Url(const char* path) { return install->Url(path); }
 
     static inline std::unique_ptr<ReadToolInstall> install;
-    CardSlot card;
+    CardInReader card;
 };
 
 TEST_F(ReadTool, ReadsTheCardAndPrintsWhatReachesThePageUpToTheTransactionPage)
@@ -51,7 +54,7 @@ TEST_F(ReadTool, ReadsTheCardAndPrintsWhatReachesThePageUpToTheTransactionPage)
     EXPECT_TRUE(
         run.lines.contains(QString::fromLatin1(R"(script status("status", "READING_CARD");)")));
     EXPECT_TRUE(run.lines.contains(QStringLiteral("progress Waiting for card in: ") +
-                                   CardSlot::ReaderName()));
+                                   CardInReader::ReaderName()));
     EXPECT_EQ(run.lines.value(run.lines.size() - 2),
               QStringLiteral("progress Opening transaction"));
     EXPECT_EQ(run.lines.last(), QStringLiteral("navigate ") + Url("/done"));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CardSlot.h"
+#include "CardInReader.h"
 #include "ClassQuillarine.h"
 #include "DemoService.h"
 #include "LogCapture.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "RecordingWindow.h"
 
 #include <QStringList>
@@ -50,7 +50,7 @@ protected:
     LogCapture log;
     RecordingWindow window;
     TQuillarine controller;
-    CardSlot card;
+    CardInReader card;
 };
 
 // The bytes of a virtual card's file as the service counterpart keeps message parts.

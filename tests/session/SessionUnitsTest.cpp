@@ -3,7 +3,7 @@
 #include "CardTable.h"
 #include "ClassQuillarine.h"
 #include "LogCapture.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "RecordingWindow.h"
 #include "UrlAddress.h"
 

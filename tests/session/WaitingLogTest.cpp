@@ -4,7 +4,7 @@
 // and the real one is brought back afterwards.
 #include "CardPresence.h"
 #include "ClientLog.h"
-#include "QStringPrinting.h"
+#include "QtPrinters.h"
 #include "ReadToolRun.h"
 #include "RigDaemon.h"
 #include "VirtualCard.h"

@@ -232,3 +232,9 @@ X11Session::WindowId X11Session::CreateCover() const
     XSync(m_display, False);
     return cover;
 }
+
+void X11Session::ResetIdleTime() const
+{
+    XResetScreenSaver(m_display);
+    XSync(m_display, False);
+}

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "DemoService.h"
+#include "TestFolder.h"
 
 #include <QString>
-#include <QTemporaryDir>
-
-#include <memory>
 
 // quillarine-read as a technician installs it: a copy of the program in a folder of its own,
 // whose ini file trusts the test CA and where its debug log stays, and a service counterpart on
@@ -13,7 +11,8 @@
 class ReadToolInstall
 {
 public:
-    explicit ReadToolInstall(const char* serviceAddress);
+    // program: quillarine-read's executable, to copy.
+    ReadToolInstall(const QString& program, const char* serviceAddress);
     ~ReadToolInstall();
     ReadToolInstall(const ReadToolInstall&) = delete;
     ReadToolInstall& operator=(const ReadToolInstall&) = delete;
@@ -24,6 +23,6 @@ public:
 
 private:
     DemoService m_service;
-    QTemporaryDir m_folder;
+    TestFolder m_folder;
     QString m_program;
 };

@@ -25,6 +25,15 @@ void TestFolder::Write(const QString& relative, const QByteArray& content) const
     ASSERT_EQ(file.write(content), content.size());
 }
 
+QString TestFolder::InstallProgram(const QString& program, const QString& relativeFolder) const
+{
+    const QString folder = Path(relativeFolder);
+    EXPECT_TRUE(QDir().mkpath(folder));
+    const QString copy = folder + QLatin1Char('/') + QFileInfo(program).fileName();
+    EXPECT_TRUE(QFile::copy(program, copy)) << qPrintable(program);
+    return copy;
+}
+
 QByteArray TestFolder::Read(const QString& relative) const
 {
     QFile file(Path(relative));

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-ClientInstall::ClientInstall()
+ClientInstall::ClientInstall(const QString& program)
     : m_storeFileName(m_folder.Path("machine.store"))
 {
-    EXPECT_TRUE(QDir().mkpath(BinaryFolder()));
     EXPECT_TRUE(QDir().mkpath(RuntimeFolder()));
     QFile::setPermissions(RuntimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_TRUE(QFile::copy(QStringLiteral(QUILLARINE_BINARY), BinaryFolder() + "/quillarine"));
+    m_program = m_folder.InstallProgram(program, "opt/bin");
 }
 
 ClientInstall::~ClientInstall()
@@ -68,7 +67,7 @@ QProcess& ClientInstall::Start(const QStringList& arguments)
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(Environment());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(BinaryFolder() + "/quillarine", arguments);
+    process->start(m_program, arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     m_processes.push_back(std::move(process));
     return *m_processes.back();
@@ -80,7 +79,7 @@ bool ClientInstall::Run(const QStringList& arguments, const QByteArray& input, i
     QProcess process;
     process.setProcessEnvironment(Environment());
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(BinaryFolder() + "/quillarine", arguments);
+    process.start(m_program, arguments);
     if (!process.waitForStarted(10000))
         return false;
     process.write(input);

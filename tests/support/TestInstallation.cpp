@@ -10,8 +10,14 @@
 
 void SetInstallationSetting(const QString& key, const QString& value)
 {
-    ProfileFile ini(ExecutablePaths::IniFileName());
-    ASSERT_TRUE(ini.WriteString(QStringLiteral("Installation"), key, value));
+    SetInstallationSetting(ExecutablePaths::IniFileName(), key, value);
+}
+
+void SetInstallationSetting(const QString& iniFileName, const QString& key, const QString& value)
+{
+    ProfileFile ini(iniFileName);
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("Installation"), key, value))
+        << qPrintable(iniFileName);
 }
 
 void StartFreshDebugLog()

@@ -18,7 +18,8 @@
 class ClientInstall
 {
 public:
-    ClientInstall();
+    // program: the client's executable, to copy.
+    explicit ClientInstall(const QString& program);
     ~ClientInstall();
 
     QString BinaryFolder() const;
@@ -42,6 +43,7 @@ private:
     QProcessEnvironment Environment() const;
 
     TestFolder m_folder;
+    QString m_program;
     QString m_storeFileName;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };

@@ -45,6 +45,9 @@ public:
     // A plain window over the whole screen, above everything mapped so far.
     WindowId CreateCover() const;
 
+    // The display counts the time since the last input: this starts it again, as input does.
+    void ResetIdleTime() const;
+
 private:
     std::optional<QString> Property(WindowId window, const char* name, const char* type) const;
     std::optional<qint64> Pid(WindowId window) const;

@@ -1,6 +1,0 @@
-#include "QStringPrinting.h"
-
-void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
