@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString ServiceAddress = QStringLiteral("127.0.0.8");
+const QString ServiceAddress = QStringLiteral("127.0.0.10");
 const QString CardPin = QStringLiteral("7391");
 
 bool WaitForListening(const QString& address, quint16 port)

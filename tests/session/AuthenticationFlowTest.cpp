@@ -53,7 +53,7 @@ private:
 class Authentication : public ReadingTest
 {
 protected:
-    static void SetUpTestSuite() { StartService("127.0.0.7"); }
+    static void SetUpTestSuite() { StartService("127.0.0.25"); }
 
     void SetUp() override
     {
