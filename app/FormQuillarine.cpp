@@ -8,10 +8,12 @@
 #include "ExecutablePaths.h"
 #include "FormPIN.h"
 #include "FullScreenSetting.h"
+#include "IniSections.h"
 #include "InstallationSettings.h"
 #include "KioskLock.h"
 #include "MachineStore.h"
 #include "PassphraseDigest.h"
+#include "ProductVersion.h"
 #include "StartAddress.h"
 #include "TerminalId.h"
 #include "ZoomLevel.h"
@@ -32,8 +34,6 @@
 
 namespace {
 
-const QString IniSection = QStringLiteral("Quillarine");
-const QString BuildText = QStringLiteral("Build v.20140203");
 constexpr int StatusPanelWidths[] = {350, 150, 200};
 constexpr int MessageWaitMs = 100;
 
@@ -54,7 +54,7 @@ TfoQuillarine::~TfoQuillarine()
 void TfoQuillarine::FormCreate(const QStringList& arguments)
 {
     setObjectName(QStringLiteral("TfoQuillarine"));
-    setWindowTitle(QStringLiteral("Quillarine 1.1"));
+    setWindowTitle(QStringLiteral("Quillarine ") + QLatin1StringView(Product::Version));
     setGeometry(616, 409, 928, 477);
     setWindowState(Qt::WindowMaximized);
     CreateStatusBar();
@@ -146,7 +146,7 @@ void TfoQuillarine::FormShow()
         }
         m_shown = true;
     }
-    m_statusPanels[2]->setText(BuildText);
+    m_statusPanels[2]->setText(QStringLiteral("Build v.") + QLatin1StringView(Product::BuildDate));
 }
 
 void TfoQuillarine::Timer1Timer()
@@ -419,8 +419,8 @@ void TfoQuillarine::actHelpExecute()
 
 bool TfoQuillarine::IsFullScreenKiosk() const
 {
-    return IsConnectMode() &&
-           MeansFullScreen(m_settings.ReadString(IniSection, QStringLiteral("fullscreen"), {}));
+    return IsConnectMode() && MeansFullScreen(m_settings.ReadString(
+                                  IniSections::Quillarine, QStringLiteral("fullscreen"), {}));
 }
 
 void TfoQuillarine::ProcessMessages()

@@ -1,13 +1,13 @@
 #include "TerminalId.h"
 
 #include "Guid.h"
+#include "IniSections.h"
 #include "MachineStore.h"
 #include "ProfileFile.h"
 
 namespace {
 
 const QString IdValue = QStringLiteral("id");
-const QString IniSection = QStringLiteral("Quillarine");
 
 std::optional<QString> FromStore(MachineStore& store)
 {
@@ -21,11 +21,11 @@ std::optional<QString> FromStore(MachineStore& store)
 
 std::optional<QString> FromIniFile(ProfileFile& iniFile)
 {
-    const QString kept = iniFile.ReadString(IniSection, IdValue, QString());
+    const QString kept = iniFile.ReadString(IniSections::Quillarine, IdValue, QString());
     if (!kept.isEmpty())
         return kept;
     const std::optional<QString> guid = CreateGuid();
-    if (!guid || !iniFile.WriteString(IniSection, IdValue, *guid))
+    if (!guid || !iniFile.WriteString(IniSections::Quillarine, IdValue, *guid))
         return std::nullopt;
     return guid;
 }

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int AnswerDeadlineMs = 60 * 1000;
 constexpr qsizetype HeaderBlockLimit = 10240;
-constexpr quint16 ProxyPort = 80;
 
 // Per manager rather than the process-wide default, which the browser sets to its own proxy.
 class SystemProxyFactory : public QNetworkProxyFactory
@@ -93,7 +92,8 @@ void ChooseProxy(QNetworkAccessManager& manager, const AppletController& control
         return;
     }
     manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, InstallationSettings::ProxyHost(),
-                                   ProxyPort, login, controller.GetProxyPassword()));
+                                   InstallationSettings::ProxyPort, login,
+                                   controller.GetProxyPassword()));
 }
 
 void WaitForAnswer(QNetworkReply& reply)

@@ -1,24 +1,19 @@
 #include "BrowserProxy.h"
 
 #include "ExecutablePaths.h"
+#include "IniSections.h"
 #include "InstallationSettings.h"
 #include "ProfileFile.h"
 
 #include <QNetworkProxy>
 
-namespace {
-
-constexpr quint16 ProxyPort = 80;
-
-} // namespace
-
 void ChooseProxy()
 {
-    const QString proxy =
-        ProfileFile(ExecutablePaths::IniFileName())
-            .ReadString(QStringLiteral("Quillarine"), QStringLiteral("proxy"), {});
+    const QString proxy = ProfileFile(ExecutablePaths::IniFileName())
+                              .ReadString(IniSections::Quillarine, QStringLiteral("proxy"), {});
     if (proxy.isEmpty())
         return;
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, InstallationSettings::ProxyHost(), ProxyPort));
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy,
+                                                     InstallationSettings::ProxyHost(),
+                                                     InstallationSettings::ProxyPort));
 }

@@ -1,6 +1,7 @@
 #include "InstallationSettings.h"
 
 #include "ExecutablePaths.h"
+#include "IniSections.h"
 #include "ProfileFile.h"
 
 namespace InstallationSettings {
@@ -10,7 +11,7 @@ namespace {
 QString Read(const char* key, const QString& defaultValue = {})
 {
     return ProfileFile(ExecutablePaths::IniFileName())
-        .ReadString(QStringLiteral("Installation"), QLatin1String(key), defaultValue);
+        .ReadString(IniSections::Installation, QLatin1String(key), defaultValue);
 }
 
 } // namespace

@@ -12,8 +12,9 @@ QString DevelopmentAddress();   // "https://" and the host
 QString PreProductionAddress(); // "http://" and the host
 QString DemoAddress();          // "https://" and the host
 
-// The host of the proxy endpoint, used on port 80.
+// The host of the proxy endpoint, and the port it listens on.
 QString ProxyHost();
+inline constexpr quint16 ProxyPort = 80;
 
 // The digest that the exit prompt's passphrase must match; no default.
 QString ExitPassphrase();

@@ -3,7 +3,9 @@
 #include "ClassDebug.h"
 #include "ClassSmartCardThread.h"
 #include "ExecutablePaths.h"
+#include "IniSections.h"
 #include "PinRequest.h"
+#include "ProductVersion.h"
 #include "ProfileFile.h"
 #include "SessionWindow.h"
 
@@ -19,14 +21,14 @@ constexpr unsigned long PassMs = 100;
 QString ReadOption(const char* key)
 {
     return ProfileFile(TQuillarine::GetOptionsFileName())
-        .ReadString(QStringLiteral("Quillarine"), QLatin1String(key), QString());
+        .ReadString(IniSections::Quillarine, QLatin1String(key), QString());
 }
 
 } // namespace
 
 TQuillarine::TQuillarine()
 {
-    DebugLog(QStringLiteral("Starting 20140203"));
+    DebugLog(QStringLiteral("Starting ") + QLatin1StringView(Product::BuildDate));
 }
 
 TQuillarine::~TQuillarine()

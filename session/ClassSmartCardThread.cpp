@@ -10,13 +10,13 @@
 #include "IdleTime.h"
 #include "PaymentCardFlow.h"
 #include "PinRequest.h"
+#include "SanitizerMarks.h"
 #include "UrlAddress.h"
 #include "WorkerOwner.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QMetaObject>
-#include <QtCore/qtsan_impl.h>
 
 #include <algorithm>
 
@@ -45,18 +45,18 @@ public:
     HandOver(HandOver&& other) noexcept
         : m_call(std::forward<Call>(other.m_call))
     {
-        QtTsan::futexRelease(&Order);
+        SanitizerMarks::Release(&Order);
     }
     HandOver(const HandOver&) = delete;
     HandOver& operator=(const HandOver&) = delete;
     HandOver& operator=(HandOver&&) = delete;
-    ~HandOver() { QtTsan::futexAcquire(&Order); }
+    ~HandOver() { SanitizerMarks::Acquire(&Order); }
 
     void operator()() const
     {
-        QtTsan::futexAcquire(&Order);
+        SanitizerMarks::Acquire(&Order);
         m_call();
-        QtTsan::futexRelease(&Order);
+        SanitizerMarks::Release(&Order);
     }
 
 private:
@@ -92,7 +92,7 @@ TSmartCardThread::TSmartCardThread(WorkerOwner& owner, ReadingRequest request)
 
 TSmartCardThread::~TSmartCardThread()
 {
-    QtTsan::futexAcquire(this);
+    SanitizerMarks::Acquire(this);
 }
 
 // Qt orders the end of the body before the deletion that follows it (finished, then
@@ -100,7 +100,7 @@ TSmartCardThread::~TSmartCardThread()
 void TSmartCardThread::run()
 {
     Execute();
-    QtTsan::futexRelease(this);
+    SanitizerMarks::Release(this);
 }
 
 void TSmartCardThread::Execute()

@@ -1,4 +1,5 @@
 #include "ClientInstall.h"
+#include "ProductVersion.h"
 #include "X11Session.h"
 
 #include <QFile>
@@ -16,8 +17,8 @@ TEST(DevToolsTest, ClosingTheMainWindowEndsTheProgramWithItsDeveloperToolsOpen)
     ClientInstall install{QStringLiteral(QUILLARINE_BINARY)};
     X11Session x11;
     QProcess& client = install.Start({"loyalty"});
-    const std::optional<X11Session::WindowId> window =
-        x11.WaitForWindow(client.processId(), QStringLiteral("Quillarine 1.1"), 20s);
+    const std::optional<X11Session::WindowId> window = x11.WaitForWindow(
+        client.processId(), QStringLiteral("Quillarine ") + Product::Version, 20s);
     ASSERT_TRUE(window) << "no main window";
     x11.PressKey(*window, "F4");
     ASSERT_TRUE(

@@ -1,5 +1,6 @@
 #include "ClientInstall.h"
 #include "MachineStore.h"
+#include "ProductVersion.h"
 #include "X11Session.h"
 
 #include "QtPrinters.h"
@@ -18,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Quillarine 1.1");
+const QString MainTitle = QStringLiteral("Quillarine ") + Product::Version;
 constexpr int ExitTimeoutMs = 20000;
 const QString Id = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 const QByteArray IniId = "11111111-2222-3333-4444-555555555555";

@@ -1,6 +1,7 @@
 #include "ClientInstall.h"
 #include "MachineStore.h"
 #include "PassphraseDigest.h"
+#include "ProductVersion.h"
 #include "X11Session.h"
 
 #include "QtPrinters.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Quillarine 1.1");
+const QString MainTitle = QStringLiteral("Quillarine ") + Product::Version;
 const QString PromptTitle = QStringLiteral("Quit?");
 constexpr int ExitTimeoutMs = 20000;
 
@@ -129,7 +130,7 @@ TEST_F(ProgramTest, LoyaltyWindowEndsTheProgramWithItsCloseButton)
 
     x11.RequestClose(window);
     ExpectExitZero(client);
-    EXPECT_TRUE(Log().contains("Starting 20140203"));
+    EXPECT_TRUE(Log().contains(QByteArray("Starting ") + Product::BuildDate));
 }
 
 TEST_F(ProgramTest, TerminalIdIsMadeAtTheFirstStartAndKept)

@@ -3,6 +3,7 @@
 #include "ExecutablePaths.h"
 #include "FormQuillarine.h"
 #include "MachineStore.h"
+#include "ProductVersion.h"
 #include "TestFolder.h"
 
 #include "QtPrinters.h"
@@ -107,7 +108,7 @@ TEST_F(WindowTest, LoyaltyWindowLoadsItsStartPageAtOnceAndShowsTheStatusBar)
     ASSERT_EQ(QLocale::system().language(), QLocale::Dutch) << "the test runs with LC_ALL=nl_BE";
     const std::unique_ptr<RecordingWindow> window = Open({"loyalty"});
     EXPECT_EQ(window->objectName(), "TfoQuillarine");
-    EXPECT_EQ(window->windowTitle(), "Quillarine 1.1");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Quillarine ") + Product::Version);
     EXPECT_EQ(window->loaded,
               QStringList{Production + "nl/scripts/quillarine/?guid=" + StoredTerminalId()});
     EXPECT_EQ(StoredTerminalId().size(), 36);
@@ -117,7 +118,9 @@ TEST_F(WindowTest, LoyaltyWindowLoadsItsStartPageAtOnceAndShowsTheStatusBar)
     ASSERT_EQ(panels.size(), 3);
     window->SetStatusText("Waiting for card in: Virtual PCD 00 00");
     const std::pair<int, QString> expected[] = {
-        {350, "Waiting for card in: Virtual PCD 00 00"}, {150, ""}, {200, "Build v.20140203"}};
+        {350, "Waiting for card in: Virtual PCD 00 00"},
+        {150, ""},
+        {200, QStringLiteral("Build v.") + Product::BuildDate}};
     for (int panel = 0; panel < 3; ++panel) {
         EXPECT_EQ(panels[panel]->width(), expected[panel].first) << panel;
         EXPECT_EQ(panels[panel]->text(), expected[panel].second) << panel;

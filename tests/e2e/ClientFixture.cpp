@@ -3,6 +3,7 @@
 #include "CardPresence.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
+#include "ProductVersion.h"
 #include "StatusBarText.h"
 #include "VirtualCard.h"
 
@@ -10,7 +11,7 @@
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Quillarine 1.1");
+const QString MainTitle = QStringLiteral("Quillarine ") + Product::Version;
 const QString Pki = QStringLiteral(QUILLARINE_PKI_DIR);
 const char* const ServiceAddress = "127.0.0.4";
 

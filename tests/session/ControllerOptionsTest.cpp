@@ -3,6 +3,7 @@
 #include "ClassDebug.h"
 #include "ClassQuillarine.h"
 #include "ExecutablePaths.h"
+#include "ProductVersion.h"
 #include "ProfileFile.h"
 #include "TestInstallation.h"
 
@@ -52,7 +53,8 @@ TEST(Controller, LogsItsStartAndKeepsTheCookie)
     DebugLog(QStringLiteral("Before the controller"));
     QFile::remove(GetLogFileName());
     TQuillarine controller;
-    EXPECT_TRUE(DebugLogText().endsWith(QStringLiteral(" Starting 20140203\r\n")));
+    EXPECT_TRUE(
+        DebugLogText().endsWith(QStringLiteral(" Starting ") + Product::BuildDate + "\r\n"));
     EXPECT_EQ(controller.GetCookie(), QString());
     controller.SetCookie(QStringLiteral("session=1"));
     EXPECT_EQ(controller.GetCookie(), QLatin1String("session=1"));

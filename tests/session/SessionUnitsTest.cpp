@@ -3,6 +3,7 @@
 #include "CardTable.h"
 #include "ClassQuillarine.h"
 #include "LogCapture.h"
+#include "ProductVersion.h"
 #include "QtPrinters.h"
 #include "RecordingWindow.h"
 #include "UrlAddress.h"
@@ -79,8 +80,8 @@ TEST(Controller, ReachesTheWindowOnlyWhileItHasOne)
     EXPECT_EQ(window.Texts(Kind::Progress), QStringList{"shown"});
     EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{"https://host/page"});
     EXPECT_EQ(window.Texts(Kind::Script), QStringList{"run();"});
-    EXPECT_EQ(log.Messages(), QStringList({"Starting 20140203", "Status = shown",
-                                           "navigate to https://host/page"}));
+    EXPECT_EQ(log.Messages(), QStringList({QStringLiteral("Starting ") + Product::BuildDate,
+                                           "Status = shown", "navigate to https://host/page"}));
     EXPECT_FALSE(controller.IsReading());
 }
 
