@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -30,6 +31,34 @@ bool WaitFor(std::chrono::milliseconds timeout, Condition condition)
 int IgnoreError(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+struct XFreeDeleter
+{
+    void operator()(unsigned char* data) const { XFree(data); }
+};
+
+// One property of a window as the server gave it; no value when the request failed.
+struct WindowProperty
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    std::unique_ptr<unsigned char, XFreeDeleter> data;
+};
+
+std::optional<WindowProperty> ReadProperty(Display* display, Window window, const char* name,
+                                           Atom type, long length)
+{
+    WindowProperty property;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, length, False,
+                           type, &property.type, &property.format, &property.items, &remaining,
+                           &data) != Success)
+        return std::nullopt;
+    property.data.reset(data);
+    return property;
 }
 
 } // namespace
@@ -64,41 +93,20 @@ std::vector<X11Session::WindowId> X11Session::TopLevelWindows() const
 std::optional<QString> X11Session::Property(WindowId window, const char* name,
                                             const char* type) const
 {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
     const Atom wanted = XInternAtom(m_display, type, False);
-    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024, False,
-                           wanted, &actualType, &format, &items, &remaining, &data) != Success)
+    const auto property = ReadProperty(m_display, window, name, wanted, 1024);
+    if (!property || !property->data || property->type != wanted || property->format != 8)
         return std::nullopt;
-    std::optional<QString> value;
-    if (data && actualType == wanted && format == 8)
-        value =
-            QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(items));
-    if (data)
-        XFree(data);
-    return value;
+    return QString::fromUtf8(reinterpret_cast<const char*>(property->data.get()),
+                             static_cast<qsizetype>(property->items));
 }
 
 std::optional<qint64> X11Session::Pid(WindowId window) const
 {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), 0, 1,
-                           False, XA_CARDINAL, &actualType, &format, &items, &remaining,
-                           &data) != Success)
+    const auto property = ReadProperty(m_display, window, "_NET_WM_PID", XA_CARDINAL, 1);
+    if (!property || !property->data || property->format != 32 || property->items != 1)
         return std::nullopt;
-    std::optional<qint64> pid;
-    if (data && format == 32 && items == 1)
-        pid = static_cast<qint64>(*reinterpret_cast<const unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
+    return static_cast<qint64>(*reinterpret_cast<const unsigned long*>(property->data.get()));
 }
 
 bool X11Session::IsShown(WindowId window) const
@@ -151,24 +159,16 @@ QString X11Session::ClassName(WindowId window) const
 
 std::vector<QString> X11Session::States(WindowId window) const
 {
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
     std::vector<QString> names;
-    if (XGetWindowProperty(m_display, window, XInternAtom(m_display, "_NET_WM_STATE", False), 0, 64,
-                           False, XA_ATOM, &actualType, &format, &items, &remaining,
-                           &data) != Success)
+    const auto property = ReadProperty(m_display, window, "_NET_WM_STATE", XA_ATOM, 64);
+    if (!property || !property->data || property->format != 32)
         return names;
-    const auto* atoms = reinterpret_cast<const Atom*>(data);
-    for (unsigned long i = 0; data && format == 32 && i < items; ++i) {
+    const auto* atoms = reinterpret_cast<const Atom*>(property->data.get());
+    for (unsigned long i = 0; i < property->items; ++i) {
         char* name = XGetAtomName(m_display, atoms[i]);
         names.push_back(QString::fromLatin1(name));
         XFree(name);
     }
-    if (data)
-        XFree(data);
     return names;
 }
 
