@@ -75,6 +75,8 @@ TEST_F(PinDialog, IsLaidOutOverItsPictureAndCentredOnTheMainWindow)
         EXPECT_TRUE(button->icon().isNull());
     }
     // The entry is the one place that takes the keyboard, and so the first in the tab order.
+    // The X server hands the dialog the input focus some time after it is exposed.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
     EXPECT_EQ(QApplication::focusWidget(), m_dialog->Edit1);
     QStringList tabStops;
     for (QWidget* widget = m_dialog->nextInFocusChain(); widget != m_dialog.get();
