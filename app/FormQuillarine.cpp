@@ -54,7 +54,7 @@ TfoQuillarine::~TfoQuillarine()
 void TfoQuillarine::FormCreate(const QStringList& arguments)
 {
     setObjectName(QStringLiteral("TfoQuillarine"));
-    setWindowTitle(QStringLiteral("Quillarine ") + QLatin1StringView(Product::Version));
+    setWindowTitle(QLatin1StringView(Product::Title));
     setGeometry(616, 409, 928, 477);
     setWindowState(Qt::WindowMaximized);
     CreateStatusBar();

@@ -1,15 +1,14 @@
 #include "FormQuillarine.h"
-#include "PassphraseCommand.h"
+#include "ProgramCommands.h"
 #include "ProgramStart.h"
 #include "SingleInstanceChannel.h"
 #include "SingleInstanceLock.h"
-#include "TerminalIdCommand.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -38,32 +37,12 @@ int RunFirstInstance(const QString& runtimeFolder, int& argc, char** argv)
     return application.exec();
 }
 
-// Commands that print something and end, without a display, before the single-instance guard
-// (so that a technician can run them beside a running client) and without the program's
-// start, of which they need only the locale.
-struct Command
-{
-    const char* option;
-    int (*run)();
-};
-
-constexpr Command Commands[] = {
-    {HashPassphraseOption, RunHashPassphraseCommand},
-    {TerminalIdOption, RunTerminalIdCommand},
-};
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc == 2) {
-        for (const Command& command : Commands) {
-            if (std::strcmp(argv[1], command.option) == 0) {
-                UseLocaleCodeSet();
-                return command.run();
-            }
-        }
-    }
+    if (const std::optional<int> exitCode = RunProgramCommand(argc, argv))
+        return *exitCode;
     const QString runtimeFolder = SingleInstanceLock::RuntimeFolder();
     SingleInstanceLock lock(runtimeFolder);
     if (!lock.Claim())

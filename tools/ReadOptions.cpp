@@ -16,6 +16,7 @@ const QCommandLineOption PinOption(QStringLiteral("pin-stdin"));
 const QCommandLineOption ListOption(QStringLiteral("list-readers"));
 const QCommandLineOption WaitOption(QStringLiteral("wait-card"));
 const QCommandLineOption HelpOption(QStringLiteral("help"));
+const QCommandLineOption VersionOption(QStringLiteral("version"));
 
 void Keep(const QCommandLineParser& parser, const QCommandLineOption& option, QString& value)
 {
@@ -30,7 +31,7 @@ std::optional<ReadOptions> ParseReadOptions(const QStringList& arguments, QStrin
     QCommandLineParser parser;
     parser.addOptions({ServiceOption, PageOption, PostProcessOption, FunctionOption,
                        NavigatorOption, CookieOption, TimeoutOption, PinOption, ListOption,
-                       WaitOption, HelpOption});
+                       WaitOption, HelpOption, VersionOption});
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return std::nullopt;
@@ -43,6 +44,8 @@ std::optional<ReadOptions> ParseReadOptions(const QStringList& arguments, QStrin
     ReadOptions options;
     if (parser.isSet(HelpOption))
         options.action = ReadOptions::Action::Help;
+    else if (parser.isSet(VersionOption))
+        options.action = ReadOptions::Action::Version;
     else if (parser.isSet(ListOption))
         options.action = ReadOptions::Action::ListReaders;
     else if (parser.isSet(WaitOption))
@@ -99,6 +102,7 @@ QString ReadUsage()
         "  --wait-card         wait for a card, then print \"atr TEXT\" and \"flow NAME\", the\n"
         "                      flow the card table gives it (eid, extended-identity, payment,\n"
         "                      or none for a card the client does not know)\n"
+        "  --version           print the product's name and version\n"
         "  --help              print this text\n"
         "\n"
         "A reading prints, one line each, as they happen:\n"

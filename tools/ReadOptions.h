@@ -8,7 +8,7 @@
 // What quillarine-read was asked to do.
 struct ReadOptions
 {
-    enum class Action { Read, ListReaders, WaitCard, Help };
+    enum class Action { Read, ListReaders, WaitCard, Help, Version };
 
     Action action = Action::Read;
     QString service;

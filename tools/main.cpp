@@ -6,6 +6,7 @@
 #include "ReadOptions.h"
 #include "ReaderCommands.h"
 #include "ReadingRun.h"
+#include "VersionCommand.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +20,8 @@ int Run(const ReadOptions& options)
     case ReadOptions::Action::Help:
         std::fputs(ToAnsi(ReadUsage()).constData(), stdout);
         return ExitCode::Success;
+    case ReadOptions::Action::Version:
+        return RunVersionCommand();
     case ReadOptions::Action::ListReaders:
         return ListReaders();
     case ReadOptions::Action::WaitCard:

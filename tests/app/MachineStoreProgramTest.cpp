@@ -24,13 +24,6 @@ constexpr int ExitTimeoutMs = 20000;
 const QString Id = QStringLiteral("0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0");
 const QByteArray IniId = "11111111-2222-3333-4444-555555555555";
 
-struct CommandResult
-{
-    int exitCode = -1;
-    QByteArray output;
-    QByteArray errors;
-};
-
 // Every change to the entries of one folder from construction on (not those of its subfolders).
 class FolderChanges
 {
@@ -82,16 +75,7 @@ protected:
     }
 
     // "quillarine --terminal-id" without a display, as on a technician's console.
-    CommandResult PrintTerminalId() const
-    {
-        const QByteArray display = qgetenv("DISPLAY");
-        qunsetenv("DISPLAY");
-        CommandResult result;
-        EXPECT_TRUE(
-            install.Run({"--terminal-id"}, {}, result.exitCode, result.output, &result.errors));
-        qputenv("DISPLAY", display);
-        return result;
-    }
+    CommandOutput PrintTerminalId() const { return install.RunCommand({"--terminal-id"}); }
     QByteArray Store() const { return install.Folder().Read("machine.store"); }
     void WriteStore(const QByteArray& content) const
     {
@@ -109,7 +93,7 @@ protected:
 
 TEST_F(MachineStoreProgramTest, TerminalIdCommandMakesTheIdThatTheClientUses)
 {
-    const CommandResult made = PrintTerminalId();
+    const CommandOutput made = PrintTerminalId();
     EXPECT_EQ(made.exitCode, 0);
     EXPECT_EQ(made.errors, QByteArray());
     const QString id = QString::fromLatin1(made.output.trimmed());
@@ -122,7 +106,7 @@ TEST_F(MachineStoreProgramTest, TerminalIdCommandMakesTheIdThatTheClientUses)
     // Past the single-instance guard: a running client does not turn it into a restore.
     QProcess& client = install.Start();
     ASSERT_TRUE(x11.WaitForWindow(client.processId(), MainTitle, 20s)) << "no main window";
-    const CommandResult again = PrintTerminalId();
+    const CommandOutput again = PrintTerminalId();
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.output.trimmed(), made.output.trimmed());
     CloseAndExpectExitZero(client);
@@ -136,7 +120,7 @@ TEST_F(MachineStoreProgramTest, TerminalIdCommandReadsAnExistingStoreWithoutWrit
     ASSERT_TRUE(store.WriteBinary("zoomlevel", QByteArray("\0\0\0\0\0\0\0\x40", 8)));
     const QByteArray kept = Store();
 
-    const CommandResult result = PrintTerminalId();
+    const CommandOutput result = PrintTerminalId();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, Id.toLatin1() + "\n");
     EXPECT_EQ(Store(), kept);
@@ -150,7 +134,7 @@ TEST_F(MachineStoreProgramTest, UndecodableStoreIsKeptByteForByteAndTheIniFileGi
     WriteStore(undecodable);
     install.WriteIni("[Quillarine]\r\nid={" + IniId + "}\r\n");
 
-    const CommandResult result = PrintTerminalId();
+    const CommandOutput result = PrintTerminalId();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, IniId + "\n");
     EXPECT_TRUE(result.errors.contains("cannot be read")) << result.errors.toStdString();
@@ -175,7 +159,7 @@ TEST_F(MachineStoreProgramTest, TerminalIdCommandWritesTheStartsMessageWhenNoPla
     // A folder where the ini file would be: it reads as empty and cannot be written.
     ASSERT_TRUE(QDir().mkpath(install.IniFileName()));
 
-    const CommandResult result = PrintTerminalId();
+    const CommandOutput result = PrintTerminalId();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.output, QByteArray());
     EXPECT_EQ(result.errors, "Impossible to access registry nor create a config file, please "

@@ -2,6 +2,7 @@
 #include "MachineStore.h"
 #include "PassphraseDigest.h"
 #include "ProductVersion.h"
+#include "UsageText.h"
 #include "X11Session.h"
 
 #include "QtPrinters.h"
@@ -280,6 +281,35 @@ TEST_F(ProgramTest, HashPassphrasePrintsADigestOfTheLineRead)
     EXPECT_EQ(exitCode, 1);
     EXPECT_TRUE(output.isEmpty());
     EXPECT_FALSE(QFile::exists(install.RuntimeFolder() + "/QuillarineClient.lock"));
+}
+
+// A technician's console beside a running client: no display, and with the session's runtime
+// folder, where the running client holds the single-instance guard, or with none at all. A
+// command that went on to the guard would restore the running client and print nothing, or
+// have Qt complain of the missing runtime folder.
+TEST_F(ProgramTest, VersionAndHelpAnswerBesideARunningClientWithoutADisplay)
+{
+    QProcess& client = install.Start({"loyalty"});
+    const X11Session::WindowId window = WaitForMainWindow(client);
+    for (const RuntimeFolderSet runtimeFolder : {RuntimeFolderSet::Yes, RuntimeFolderSet::No}) {
+        SCOPED_TRACE(runtimeFolder == RuntimeFolderSet::Yes ? "runtime folder" : "none");
+        const CommandOutput version = install.RunCommand({"--version"}, runtimeFolder);
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_EQ(version.output, QByteArray(Product::Title) + "\n");
+        EXPECT_EQ(version.errors, QByteArray());
+
+        const CommandOutput help = install.RunCommand({"--help"}, runtimeFolder);
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_EQ(help.errors, QByteArray());
+        EXPECT_TRUE(help.output.startsWith("Usage: quillarine [MODE [ENVIRONMENT]]\n"));
+        EXPECT_EQ(NamedOptions(QString::fromUtf8(help.output)),
+                  QSet<QString>({"--hash-passphrase", "--terminal-id", "--version", "--help"}));
+        for (const char* argument : {"loyalty", "connect", "prod", "dev", "preprod", "demo"})
+            EXPECT_TRUE(help.output.contains(QByteArray("\n  ") + argument + ' ')) << argument;
+    }
+    EXPECT_EQ(client.state(), QProcess::Running);
+    x11.RequestClose(window);
+    ExpectExitZero(client);
 }
 
 } // namespace

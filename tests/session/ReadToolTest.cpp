@@ -5,9 +5,11 @@
 #include "ExtendedIdentityCard.h"
 #include "IdentityCard.h"
 #include "PaymentCard.h"
+#include "ProductVersion.h"
 #include "QtPrinters.h"
 #include "ReadToolInstall.h"
 #include "ReadToolRun.h"
+#include "UsageText.h"
 
 #include <gtest/gtest.h>
 
@@ -149,10 +151,18 @@ TEST_F(ReadTool, HelpNamesEveryOptionAndTheExitStatus)
     const ToolRun run = Run({QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0);
     const QString help = run.lines.join(QLatin1Char('\n'));
-    for (const char* option :
-         {"--service", "--page", "--post-process", "--function", "--navigator", "--cookie",
-          "--timeout", "--pin-stdin", "--list-readers", "--wait-card", "--help", "124"})
-        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+    EXPECT_EQ(NamedOptions(help),
+              QSet<QString>({"--service", "--page", "--post-process", "--function", "--navigator",
+                             "--cookie", "--timeout", "--pin-stdin", "--list-readers",
+                             "--wait-card", "--version", "--help"}));
+    EXPECT_TRUE(help.contains(QLatin1String("124")));
+}
+
+TEST_F(ReadTool, VersionPrintsTheProductsNameAndVersion)
+{
+    const ToolRun run = Run({QStringLiteral("--version")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.lines, QStringList({QString::fromLatin1(Product::Title)}));
 }
 
 TEST_F(ReadTool, ListsTheReaders)

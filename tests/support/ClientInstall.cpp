@@ -76,8 +76,28 @@ QProcess& ClientInstall::Start(const QStringList& arguments)
 bool ClientInstall::Run(const QStringList& arguments, const QByteArray& input, int& exitCode,
                         QByteArray& output, QByteArray* errors) const
 {
+    return RunIn(Environment(), arguments, input, exitCode, output, errors);
+}
+
+CommandOutput ClientInstall::RunCommand(const QStringList& arguments,
+                                        RuntimeFolderSet runtimeFolder) const
+{
+    QProcessEnvironment environment = Environment();
+    environment.remove("DISPLAY");
+    if (runtimeFolder == RuntimeFolderSet::No)
+        environment.remove("XDG_RUNTIME_DIR");
+    CommandOutput result;
+    EXPECT_TRUE(RunIn(environment, arguments, {}, result.exitCode, result.output, &result.errors))
+        << "the command did not end";
+    return result;
+}
+
+bool ClientInstall::RunIn(const QProcessEnvironment& environment, const QStringList& arguments,
+                          const QByteArray& input, int& exitCode, QByteArray& output,
+                          QByteArray* errors) const
+{
     QProcess process;
-    process.setProcessEnvironment(Environment());
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(m_program, arguments);
     if (!process.waitForStarted(10000))

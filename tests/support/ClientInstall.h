@@ -10,6 +10,19 @@
 #include <memory>
 #include <vector>
 
+// What one command of the client gave: its exit code (-1 when it did not end normally or in
+// time) and what it wrote on standard output and standard error.
+struct CommandOutput
+{
+    int exitCode = -1;
+    QByteArray output;
+    QByteArray errors;
+};
+
+// Whether a command runs with the user's runtime folder, where the single-instance guard lies,
+// or, as from a console without a session, with none.
+enum class RuntimeFolderSet { Yes, No };
+
 // An installation of the real client in a test folder of its own:
 //   <folder>/opt/bin/quillarine       a copy of the program, with its ini file and log
 //   <folder>/machine.store            its machine store
@@ -38,9 +51,16 @@ public:
     // standard error is kept in errors when given.
     bool Run(const QStringList& arguments, const QByteArray& input, int& exitCode,
              QByteArray& output, QByteArray* errors = nullptr) const;
+    // Runs a command of the client to its end as a technician's console would, without a
+    // display and without input.
+    CommandOutput RunCommand(const QStringList& arguments,
+                             RuntimeFolderSet runtimeFolder = RuntimeFolderSet::Yes) const;
 
 private:
     QProcessEnvironment Environment() const;
+    bool RunIn(const QProcessEnvironment& environment, const QStringList& arguments,
+               const QByteArray& input, int& exitCode, QByteArray& output,
+               QByteArray* errors) const;
 
     TestFolder m_folder;
     QString m_program;
