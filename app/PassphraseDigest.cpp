@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <algorithm>
 #include <optional>
 
 namespace PassphraseDigest {
@@ -32,15 +33,18 @@ QByteArray Derive(const QString& passphrase, const QByteArray& salt, int iterati
                                               DigestSize);
 }
 
+// QChar::isDigit would let in every script's digits, which QByteArray::fromHex then drops.
+bool IsHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+}
+
 std::optional<QByteArray> FromHex(const QString& text)
 {
-    if (text.isEmpty() || text.size() % 2 != 0)
+    if (text.isEmpty() || text.size() % 2 != 0 ||
+        !std::all_of(text.begin(), text.end(), IsHexDigit))
         return std::nullopt;
-    for (const QChar c : text) {
-        if (!c.isDigit() && !(c >= QLatin1Char('a') && c <= QLatin1Char('f')) &&
-            !(c >= QLatin1Char('A') && c <= QLatin1Char('F')))
-            return std::nullopt;
-    }
     return QByteArray::fromHex(text.toLatin1());
 }
 

@@ -49,6 +49,9 @@ TEST(PassphraseDigest, NeverMatchesWithoutAReadableDigest)
              "pbkdf2-sha256$99999999999$73616c74$" + digest64,
              "pbkdf2-sha256$1$7361zz74$" + digest64,
              "pbkdf2-sha256$1$$" + digest64,
+             // Digits of other scripts, which hex decoding would drop: an empty salt.
+             QString::fromUtf8("pbkdf2-sha256$1$\u0660\u0661$") + digest64,
+             QString::fromUtf8("pbkdf2-sha256$1$\uff17\uff13$") + digest64,
              "pbkdf2-sha256$1$73616c74$" + QString(62, 'a'),
              "pbkdf2-sha256$1$73616c74$" + digest64 + "$",
          })
