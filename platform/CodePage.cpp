@@ -16,6 +16,22 @@ bool LocaleIsUtf8()
     return codeSet == "UTF-8" || codeSet == "ANSI_X3.4-1968";
 }
 
+// What returns a stateful code set to its initial state, held-back characters first.
+QByteArray Unshifted(std::mbstate_t& state)
+{
+    char bytes[MB_LEN_MAX];
+    const std::size_t length = std::wcrtomb(bytes, L'\0', &state);
+    if (length == static_cast<std::size_t>(-1))
+        return {};
+    // Without the terminating zero.
+    return QByteArray(bytes, static_cast<qsizetype>(length - 1));
+}
+
+void Append(QString& text, wchar_t character)
+{
+    text += QChar::fromUcs4(static_cast<char32_t>(character));
+}
+
 } // namespace
 
 QByteArray ToAnsi(const QString& text)
@@ -27,19 +43,18 @@ QByteArray ToAnsi(const QString& text)
     std::mbstate_t state{};
     char bytes[MB_LEN_MAX];
     for (const char32_t character : text.toUcs4()) {
+        // glibc holds a character back to see whether the next one combines with it (BIG5-HKSCS
+        // writes U+00CA U+0304 as one sequence), and forgets it when the next one fails.
+        std::mbstate_t before = state;
         const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
         if (length == static_cast<std::size_t>(-1)) {
-            result += '?';
+            result += Unshifted(before) + '?';
             state = {};
         } else {
             result.append(bytes, static_cast<qsizetype>(length));
         }
     }
-    // A stateful code set returns to its initial shift state; the terminating zero is dropped.
-    const std::size_t length = std::wcrtomb(bytes, L'\0', &state);
-    if (length != static_cast<std::size_t>(-1) && length > 1)
-        result.append(bytes, static_cast<qsizetype>(length - 1));
-    return result;
+    return result + Unshifted(state);
 }
 
 QString FromAnsi(const QByteArray& text)
@@ -54,10 +69,8 @@ QString FromAnsi(const QByteArray& text)
     while (left > 0) {
         wchar_t character = 0;
         const std::size_t length = std::mbrtowc(&character, next, left, &state);
-        if (length == static_cast<std::size_t>(-2)) {
-            result += QChar::ReplacementCharacter;
-            break;
-        }
+        if (length == static_cast<std::size_t>(-2))
+            return result + QChar::ReplacementCharacter;
         if (length == static_cast<std::size_t>(-1)) {
             result += QChar::ReplacementCharacter;
             state = {};
@@ -65,11 +78,19 @@ QString FromAnsi(const QByteArray& text)
             --left;
             continue;
         }
-        // A zero byte is a character of the text here, not its end.
-        const std::size_t used = length == 0 ? 1 : length;
-        result += QChar::fromUcs4(static_cast<char32_t>(character));
+        // A zero byte is a character of the text here, not its end. A zero length with another
+        // character is glibc giving the second of two characters that one sequence stands for
+        // (BIG5-HKSCS 88 62 is U+00CA U+0304): it comes from the state, and consumes nothing.
+        const std::size_t used = length == 0 && character == L'\0' ? 1 : length;
+        Append(result, character);
         next += used;
         left -= used;
+    }
+    // The text may end on such a sequence, its second character still in the state.
+    if (!std::mbsinit(&state)) {
+        wchar_t character = 0;
+        if (std::mbrtowc(&character, "", 1, &state) == 0 && character != L'\0')
+            Append(result, character);
     }
     return result;
 }

@@ -18,8 +18,10 @@ protected:
     static void SetUpTestSuite()
     {
         s_locales = std::make_unique<TestLocales>(
-            std::initializer_list<std::pair<const char*, const char*>>{
-                {"fr_BE", "ISO-8859-1"}, {"fr_BE", "CP1252"}, {"ja_JP", "EUC-JP"}});
+            std::initializer_list<std::pair<const char*, const char*>>{{"fr_BE", "ISO-8859-1"},
+                                                                       {"fr_BE", "CP1252"},
+                                                                       {"ja_JP", "EUC-JP"},
+                                                                       {"zh_HK", "BIG5-HKSCS"}});
     }
 
     static void TearDownTestSuite() { s_locales.reset(); }
@@ -53,6 +55,13 @@ const Conversion RoundTrips[] = {
     {"fr_BE.CP1252", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80"},
     {"ja_JP.EUC-JP", "a\xE3\x81\x82", "a\xA4\xA2"},
     {"fr_BE.ISO-8859-1", QByteArray("a\0b", 3), QByteArray("a\0b", 3)},
+    // Sequences that stand for two characters, a letter and its combining mark, and the letter
+    // alone: the C library hands over the second character, or the first, one call late.
+    {"zh_HK.BIG5-HKSCS", "\xC3\x8A\xCC\x84=", "\x88\x62="},
+    {"zh_HK.BIG5-HKSCS", "a\xC3\x8A\xCC\x8C\xC3\xAA\xCC\x84\xC3\xAA\xCC\x8C",
+     "a\x88\x64\x88\xA3\x88\xA5"},
+    {"zh_HK.BIG5-HKSCS", QByteArray("\xC3\x8A\xCC\x84\0=", 6), QByteArray("\x88\x62\0=", 4)},
+    {"zh_HK.BIG5-HKSCS", "\xC3\x8A=\xC3\x8A", "\x88\x66=\x88\x66"},
 };
 
 TEST_F(CodePageTest, ConvertsWithTheLocalesCodeSet)
@@ -72,6 +81,8 @@ TEST_F(CodePageTest, CharactersOutsideTheCodeSetBecomeQuestionMarks)
         {"fr_BE.ISO-8859-1", "1 \xE2\x82\xAC = 40 \xC5\x9F", "1 ? = 40 ?"},
         {"fr_BE.CP1252", "\xC4\x81\xE2\x82\xAC", "?\x80"},
         {"ja_JP.EUC-JP", "\xE2\x82\xAC\xE3\x81\x82", "?\xA4\xA2"},
+        // The letter held back in case a combining mark follows is still written.
+        {"zh_HK.BIG5-HKSCS", "\xC3\x8A\xEA\xB0\x80=", "\x88\x66?="},
     };
     for (const Conversion& test : cases) {
         SCOPED_TRACE(test.locale);
