@@ -144,15 +144,25 @@ bool HasLineBreak(const QString& text)
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
-// A name that reading would not find again, or a line that would not read back as one line.
+// A character that the code set cannot hold would be written as '?', so the text would not
+// read back, and a name would not be found again.
+bool FitsCodeSet(const QString& text)
+{
+    return FromAnsi(ToAnsi(text)) == text;
+}
+
+// A name that reading would not find again, or a line that would not read back as one line
+// with this very value.
 bool CanBeWritten(const QString& section, const QString& key, const QString& value)
 {
-    const bool sectionOk =
-        !section.isEmpty() && section.trimmed() == section && !HasLineBreak(section);
+    const bool sectionOk = !section.isEmpty() && section.trimmed() == section &&
+                           !HasLineBreak(section) && FitsCodeSet(section);
     const bool keyOk = !key.isEmpty() && key.trimmed() == key && !HasLineBreak(key) &&
                        !key.contains(QLatin1Char('=')) && !key.startsWith(QLatin1Char('[')) &&
-                       !key.startsWith(QLatin1Char(';'));
-    return sectionOk && keyOk && !HasLineBreak(value);
+                       !key.startsWith(QLatin1Char(';')) && FitsCodeSet(key);
+    const bool valueOk =
+        !HasLineBreak(value) && Unquoted(value.trimmed()) == value && FitsCodeSet(value);
+    return sectionOk && keyOk && valueOk;
 }
 
 std::optional<QByteArray> ReadContent(const QString& fileName)

@@ -24,8 +24,9 @@ public:
     // Sets the key and leaves every other byte of the file as it was: the first matching key
     // line gets the new value, a missing key is added after the last key of its section, a
     // missing section is appended. New lines end as the file's lines do (CR LF for a new file).
-    // The file is replaced atomically. False when the file cannot be written, or when a name
-    // or the value cannot be kept in a profile line (a line break, a key with '=', ...).
+    // The file is replaced atomically. False, and nothing written, when the file cannot be
+    // written, or when a name or the value would not read back as it is: a line break, a key
+    // with '=', a character outside the code set, a value with blanks or quotes at its ends...
     bool WriteString(const QString& section, const QString& key, const QString& value);
 
 private:

@@ -1,12 +1,16 @@
 #include "ProfileFile.h"
 
 #include "QtPrinters.h"
+#include "TestLocales.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -176,15 +180,37 @@ TEST_F(ProfileFileTest, RefusesWhatWouldNotReadBack)
     } refused[] = {
         {"S", "k", "1\r\nx=2"}, {"S", "k", "1\nx=2"}, {"S\n", "k", "1"}, {"", "k", "1"},
         {" S", "k", "1"},       {"S", "", "1"},       {"S", "a=b", "1"}, {"S", "[T]", "1"},
-        {"S", ";k", "1"},       {"S", "k ", "1"},
+        {"S", ";k", "1"},       {"S", "k ", "1"},     {"S", "k", " 1"},  {"S", "k", "1\t"},
+        {"S", "k", "\"1\""},    {"S", "k", "'1'"},
     };
     for (const auto& test : refused) {
-        SCOPED_TRACE(test.key);
+        SCOPED_TRACE(std::string(test.key) + " = " + test.value);
         EXPECT_FALSE(file.WriteString(QString::fromLatin1(test.section),
                                       QString::fromLatin1(test.key),
                                       QString::fromLatin1(test.value)));
     }
     EXPECT_EQ(Content(), "[S]\nk=1\n");
+}
+
+TEST_F(ProfileFileTest, RefusesWhatTheCodeSetCannotHold)
+{
+    const TestLocales locales{{"fr_BE", "ISO-8859-1"}};
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "fr_BE.ISO-8859-1")) << "localedef made no locale";
+    SetContent("[S]\nk=1\n");
+    ProfileFile file(FileName());
+    const QString euro = QString::fromUtf8("\xE2\x82\xAC");
+    const QString refused[][3] = {
+        {"S" + euro, "k", "1"}, {"S", "k" + euro, "1"}, {"S", "k", "1 " + euro}};
+    for (const auto& [section, key, value] : refused)
+        EXPECT_FALSE(file.WriteString(section, key, value))
+            << (section + key + value).toStdString();
+    EXPECT_EQ(Content(), "[S]\nk=1\n");
+
+    const QString fits = QString::fromUtf8("caf\xC3\xA9");
+    EXPECT_TRUE(file.WriteString("S", "k", fits));
+    EXPECT_EQ(file.ReadString("S", "k", Default), fits);
+    std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 TEST_F(ProfileFileTest, UnwritableFileFailsAndKeepsItsContent)
