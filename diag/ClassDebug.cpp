@@ -35,12 +35,51 @@ QString DateTimeText(const QDateTime& moment)
            locale.toString(moment, locale.timeFormat(QLocale::LongFormat));
 }
 
+// Messages carry outside text (a page's alert, a service's headers): with its controls
+// written as escapes, no message can end its line and write one that looks like ours. A
+// backslash stays as it is, so the texts that hold one read as before; a "\n" of the message
+// itself reads like an escaped line break, but it still cannot break the line.
+QString EscapedControls(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r'))
+            escaped += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            escaped += QStringLiteral("\\n");
+        else if (c.category() == QChar::Other_Control)
+            escaped +=
+                QStringLiteral("\\x") +
+                QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
 QString Entry(const QString& message)
 {
     const QString text = QString::number(getpid()) + QLatin1Char('>') + QString::number(gettid()) +
-                         QLatin1Char(' ') + TrimControls(message);
+                         QLatin1Char(' ') + EscapedControls(TrimControls(message));
     return QLatin1Char('[') + DateTimeText(DebugLogEnvironment::Now()) + QStringLiteral("] ") +
            TrimControls(text);
+}
+
+// The log holds what the page and the service said, so a new one is readable by its owner and
+// group only, whatever the umask. An existing log is appended to with the mode it has.
+void AppendLine(const QString& fileName, const QByteArray& line)
+{
+    // One unbuffered write to a file opened for appending: the line is in the file when we
+    // return, and the lines of two client processes don't mix either.
+    constexpr QIODevice::OpenMode Appending = QIODevice::Append | QIODevice::Unbuffered;
+    constexpr QFile::Permissions Mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QFile file(fileName);
+    if (file.open(Appending | QIODevice::NewOnly, Mode))
+        file.setPermissions(Mode);
+    else if (!file.open(Appending | QIODevice::ExistingOnly))
+        return;
+    file.write(line);
 }
 
 } // namespace
@@ -52,12 +91,7 @@ void DebugLog(const QString& message)
         return;
     lastLogMessage = message;
     try {
-        const QByteArray line = ToAnsi(Entry(message)) + "\r\n";
-        // One unbuffered write to a file opened for appending: the line is in the file when
-        // we return, and the lines of two client processes don't mix either.
-        QFile file(GetLogFileName());
-        if (file.open(QIODevice::Append | QIODevice::Unbuffered))
-            file.write(line);
+        AppendLine(GetLogFileName(), ToAnsi(Entry(message)) + "\r\n");
     } catch (...) {
         // Logging must never break its caller; the entry is lost.
     }

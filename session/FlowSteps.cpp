@@ -4,6 +4,7 @@
 #include "ClassDebug.h"
 #include "ClassSmartCard.h"
 #include "FlowWorker.h"
+#include "HeaderMask.h"
 
 #include <QBuffer>
 #include <QThread>
@@ -48,7 +49,8 @@ CycleResult RefuseAnswer(FlowContext& flow, const QString& progress)
 {
     flow.worker.ShowProgress(progress);
     DebugLog(QStringLiteral("Mode = ") + flow.applet.GetMessageType());
-    DebugLog(QStringLiteral("Headers = ") + flow.applet.GetResponseHeaders());
+    DebugLog(QStringLiteral("Headers = ") +
+             MaskCredentialHeaders(flow.applet.GetResponseHeaders()));
     return CycleResult::EndWorker;
 }
 

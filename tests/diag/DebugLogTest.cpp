@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -114,7 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {"card removed"}},
         Sequence{"EmptyAfterAnotherWritten", {"a", ""}, {"a", ""}},
         Sequence{"EmptyRepeatWrittenOnce", {"a", "", ""}, {"a", ""}},
-        Sequence{"LineBreakInsideKept", {"first\nsecond"}, {"first\nsecond"}},
+        Sequence{"LineBreakInsideEscaped", {"first\nsecond"}, {"first\\nsecond"}},
+        Sequence{"ForgedLineStaysInItsEntry",
+                 {"alert\r\n[14 Feb 2014 09:05:07 CET] 1>1 Card inserted"},
+                 {"alert\\r\\n[14 Feb 2014 09:05:07 CET] 1>1 Card inserted"}},
+        Sequence{"OtherControlsEscapedInHex",
+                 {"bell\x07 tab\t esc\x1b[2J del\x7f next\u0085 zero" + std::string(1, '\0') + "."},
+                 {"bell\\x07 tab\\x09 esc\\x1B[2J del\\x7F next\\x85 zero\\x00."}},
+        Sequence{"BackslashKept", {"C:\\new\\table \\x41"}, {"C:\\new\\table \\x41"}},
         Sequence{"TextBeyondAscii", {"Zo\u00eb \u0126 \u20ac"}, {"Zo\u00eb \u0126 \u20ac"}}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
@@ -135,8 +143,8 @@ TEST_F(DebugLogTest, LineHoldsStampThenProcessAndThreadOfTheCaller)
          "Just after midnight",
          "[16 Feb 2014 00:00:00 CET] %ids Just after midnight\r\n"},
         {{QDate(2014, 2, 16), QTime(23, 59, 59)},
-         "first\nsecond",
-         "[16 Feb 2014 23:59:59 CET] %ids first\nsecond\r\n"},
+         "first\r\nsecond",
+         "[16 Feb 2014 23:59:59 CET] %ids first\\r\\nsecond\r\n"},
         {{QDate(2014, 2, 17), QTime(12, 0)}, "", "[17 Feb 2014 12:00:00 CET] %ids\r\n"},
         {{QDate(2014, 7, 4), QTime(21, 30)},
          "In summer time",
@@ -184,6 +192,52 @@ TEST_F(DebugLogTest, EveryEntryOpensAppendsAndClosesTheFile)
     ASSERT_TRUE(QFile::remove(fileName));
     DebugLog(QStringLiteral("after removal"));
     EXPECT_EQ(MessagesIn(QStringLiteral("2014-02")), Messages{"after removal"});
+}
+
+TEST_F(DebugLogTest, NewLogIsForItsOwnerAndGroupWhateverTheUmaskAndAnOldOneKeepsItsMode)
+{
+    const auto modeOf = [](const QString& fileName) {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(fileName).constData(), &status) == 0
+                   ? status.st_mode & 07777
+                   : 0u;
+    };
+    struct Case
+    {
+        const char* month;
+        mode_t umask;
+        const char* earlier; // the log as it was before, or nothing
+        mode_t earlierMode;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"2014-02", 0, nullptr, 0, 0640},
+        {"2014-03", 022, nullptr, 0, 0640},
+        {"2014-04", 077, nullptr, 0, 0640},
+        {"2014-05", 022, "earlier line\r\n", 0600, 0600},
+        {"2014-06", 077, "earlier line\r\n", 0664, 0664},
+    };
+    const mode_t previous = ::umask(022);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.month);
+        const QString fileName = FileOf(QString::fromLatin1(test.month));
+        if (test.earlier) {
+            WriteFile(fileName, test.earlier);
+            ASSERT_EQ(::chmod(QFile::encodeName(fileName).constData(), test.earlierMode), 0);
+        }
+        now =
+            QDateTime(QDate::fromString(QString::fromLatin1(test.month), QStringLiteral("yyyy-MM")),
+                      QTime(8, 0));
+        ::umask(test.umask);
+        DebugLog(QStringLiteral("entry of ") + QString::fromLatin1(test.month));
+        ::umask(022);
+
+        EXPECT_EQ(modeOf(fileName), test.mode) << std::oct << modeOf(fileName);
+        const QByteArray bytes = ReadLogBytes(fileName);
+        EXPECT_TRUE(bytes.startsWith(test.earlier ? test.earlier : "[")) << bytes.data();
+        EXPECT_TRUE(bytes.endsWith(" entry of " + QByteArray(test.month) + "\r\n")) << bytes.data();
+    }
+    ::umask(previous);
 }
 
 TEST_F(DebugLogTest, RepeatSuppressionSpansThreads)

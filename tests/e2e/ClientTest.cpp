@@ -117,12 +117,17 @@ TEST_F(ClientTest, AMoveToTheSameAddressWithAHashKeepsTheReadingAndAnotherMoveEn
 
 TEST_F(ClientTest, AnAlertIsLoggedAndShowsNoDialog)
 {
+    // The second alert's line break must not start a line that reads as an entry of ours.
     pages.Write("index.html",
-                ReadingPage("alert('E2E alert: the card was refused'); report('after alert');"));
+                ReadingPage("alert('E2E alert: the card was refused');"
+                            "alert('E2E alert\\n[1 Jan 2026 00:00:00] 1>1 Card accepted');"
+                            "report('after alert');"));
     StartClient();
 
     EXPECT_TRUE(pages.WaitForReport(QStringLiteral("after alert"), 60s));
     EXPECT_TRUE(WaitForLog(QStringLiteral("E2E alert: the card was refused"))) << LogText();
+    EXPECT_TRUE(WaitForLog(QStringLiteral("E2E alert\\n[1 Jan 2026 00:00:00] 1>1 Card accepted")))
+        << LogText();
 }
 
 TEST_F(ClientTest, CopyClipboardPutsTheTextOnTheClipboard)

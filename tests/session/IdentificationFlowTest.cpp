@@ -188,8 +188,10 @@ TEST_P(UnexpectedAnswer, EndsTheWorkerWithTheTypeAndHeadersLoggedAndNoStatus)
     EXPECT_TRUE(headers.first().startsWith(QStringLiteral("Headers = HTTP/1.1 200")))
         << headers.first().toStdString();
     if (!type.empty()) {
-        EXPECT_TRUE(log.Messages().contains(QStringLiteral("X-AppletProtocol-Type=") +
-                                            QString::fromStdString(type)));
+        EXPECT_TRUE(headers.first().contains(QStringLiteral("\\r\\nX-AppletProtocol-Type=") +
+                                             QString::fromStdString(type) +
+                                             QStringLiteral("\\r\\n")))
+            << headers.first().toStdString();
     }
     EXPECT_EQ(card.SelectedFiles(), QStringList{"4031"});
     EXPECT_EQ(MessageTypes(), QStringList{"HelloMessage"});

@@ -11,9 +11,16 @@
 #include "ReadToolRun.h"
 #include "UsageText.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,6 +120,52 @@ TEST_F(ReadTool, ReadingThatEndsWithoutATransactionPageFails)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines.last(),
               QStringLiteral("progress Failed negociating with Quillarine Server"));
+}
+
+// The headers of an unexpected answer go to the log: each entry stays on one line of the file
+// whatever the service sent, its cookies masked, in a log that only its owner and group read.
+TEST_F(ReadTool, LogsAnUnexpectedAnswerOnOneLineWithItsCookiesMasked)
+{
+    const QDir folder = QFileInfo(install->Program()).dir();
+    for (const QString& log : folder.entryList({QStringLiteral("*-quillarine.log")}))
+        ASSERT_TRUE(QFile::remove(folder.filePath(log)));
+    install->Service().SetHelloAnswer({.type = "ErrorMessage",
+                                       .extraHeaders = {{"Set-Cookie", "session=7b3e9f0c; Secure"},
+                                                        {"Set-Cookie", "kiosk=desk-4"},
+                                                        {"X-Note", "card refused"}}});
+    card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
+    // Created with the most open umask, the log must still come out as 0640.
+    const mode_t umaskBefore = ::umask(0);
+    const ToolRun run = Run({QStringLiteral("--service"), Url("/applet")});
+    ::umask(umaskBefore);
+    EXPECT_EQ(run.exitCode, 1);
+
+    const QStringList logs = folder.entryList({QStringLiteral("*-quillarine.log")});
+    ASSERT_EQ(logs.size(), 1);
+    const QString logName = folder.filePath(logs.first());
+    struct stat status = {};
+    ASSERT_EQ(::stat(QFile::encodeName(logName).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << std::oct << (status.st_mode & 07777);
+
+    QFile file(logName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(text.contains(QStringLiteral("7b3e9f0c"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("desk-4"))) << text.toStdString();
+    static const QRegularExpression entry(QStringLiteral("^\\[[^\\]]+\\] \\d+>\\d+( |$)"));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.takeLast(), QString());
+    QStringList headers;
+    for (const QString& line : lines) {
+        EXPECT_TRUE(entry.match(line).hasMatch()) << "not an entry: " << line.toStdString();
+        if (line.contains(QStringLiteral(" Headers = ")))
+            headers.append(line);
+    }
+    ASSERT_EQ(headers.size(), 1) << text.toStdString();
+    EXPECT_TRUE(headers.first().contains(
+        QStringLiteral("\\r\\nSet-Cookie=(masked, 24 characters)\\r\\n"
+                       "Set-Cookie=(masked, 12 characters)\\r\\nX-Note=card refused\\r\\n")))
+        << headers.first().toStdString();
 }
 
 TEST_F(ReadTool, TimeOutCancelsTheReading)
