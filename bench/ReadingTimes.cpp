@@ -7,7 +7,8 @@
 #include <QProcessEnvironment>
 
 #include <atomic>
-#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -20,13 +21,17 @@ double Milliseconds(Clock::duration duration)
     return std::chrono::duration<double, std::milli>(duration).count();
 }
 
-// Reads the tool's output until a line starts with the text; false when the tool ends first or
-// stays silent too long.
-bool ReadUntil(QProcess& process, const QByteArray& start)
+// Reads the tool's output until a line starts with the text, showing every line read to the
+// observer; false when the tool ends first or stays silent too long.
+bool ReadUntil(QProcess& process, const QByteArray& start,
+               const std::function<void(const QByteArray&)>& observer = {})
 {
     for (;;) {
         while (process.canReadLine()) {
-            if (process.readLine().startsWith(start))
+            const QByteArray line = process.readLine();
+            if (observer)
+                observer(line);
+            if (line.startsWith(start))
                 return true;
         }
         if (!process.waitForReadyRead(LineWaitMs))
@@ -37,7 +42,9 @@ bool ReadUntil(QProcess& process, const QByteArray& start)
 } // namespace
 
 std::optional<ReadingTimes> TimeOneReading(const QString& tool, const QStringList& arguments,
-                                           std::unique_ptr<CardModel> model, QString& problem)
+                                           std::unique_ptr<CardModel> model,
+                                           std::chrono::milliseconds insertionDelay,
+                                           QString& problem)
 {
     const std::string reader = VpcdSlot::ReaderName(0);
     if (!WaitForCardAbsent(reader)) {
@@ -64,18 +71,24 @@ std::optional<ReadingTimes> TimeOneReading(const QString& tool, const QStringLis
         Clock::rep none = 0;
         firstCommand.compare_exchange_strong(none, Clock::now().time_since_epoch().count());
     });
+    std::this_thread::sleep_for(insertionDelay);
     const Clock::time_point inserted = Clock::now();
     card.Insert(0);
-    const bool navigated = ReadUntil(process, "navigate ");
+    std::optional<Clock::time_point> status;
+    const bool navigated = ReadUntil(process, "navigate ", [&status](const QByteArray& line) {
+        if (!status && line.startsWith("script ") && line.contains("\"READING_CARD\""))
+            status = Clock::now();
+    });
     const Clock::time_point navigation = Clock::now();
     process.waitForFinished(LineWaitMs);
     card.Remove();
 
-    if (!navigated || process.exitCode() != 0 || firstCommand == 0) {
+    if (!navigated || process.exitCode() != 0 || firstCommand == 0 || !status) {
         problem = QStringLiteral("the reading opened no transaction page (exit status ") +
                   QString::number(process.exitCode()) + QStringLiteral(")");
         return std::nullopt;
     }
     const Clock::time_point command{Clock::duration(firstCommand.load())};
-    return ReadingTimes{Milliseconds(command - inserted), Milliseconds(navigation - command)};
+    return ReadingTimes{Milliseconds(command - inserted), Milliseconds(*status - inserted),
+                        Milliseconds(navigation - command)};
 }

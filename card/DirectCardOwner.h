@@ -2,8 +2,8 @@
 
 #include "ClassSmartCardOwner.h"
 
-// The owner of a card used on the UI thread itself, outside a worker: its hand-overs run at
-// once, and there is no window to raise.
+// The owner of a card used on the UI thread itself, outside a worker (a tool, a benchmark): its
+// hand-overs run at once, and there is no window to raise.
 class DirectCardOwner : public TSmartCardOwner
 {
 public:

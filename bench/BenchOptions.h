@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+class QCommandLineParser;
+class QCoreApplication;
+
+// Reads the options every bench program takes, --runs N and --help, beside those the program
+// has added to the parser, and ends the program on --help or a wrong option. Gives the runs
+// asked for, at least one.
+int ParseBenchOptions(const QCoreApplication& application, QCommandLineParser& parser,
+                      const QString& description, int defaultRuns);
