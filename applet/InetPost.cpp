@@ -1,12 +1,14 @@
 #include "InetPost.h"
 
 #include "AppletController.h"
+#include "BundleTrust.h"
 #include "ClassDebug.h"
 #include "CodePage.h"
 #include "HeaderLines.h"
 #include "InstallationSettings.h"
 #include "SystemMessage.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -68,20 +70,36 @@ void AddLine(QNetworkRequest& request, const QByteArray& line)
     request.setRawHeader(colon < 0 ? safe : safe.left(colon), value);
 }
 
+// Qt loads its TLS backend and reads the ciphers of its default configuration at the first
+// secure connection. When the application object is made, that is off the first reading's path.
+void PrepareTls()
+{
+    QSslConfiguration::defaultConfiguration();
+}
+Q_COREAPP_STARTUP_FUNCTION(PrepareTls)
+
+// The system's authorities are left to Qt, which looks them up in the system's folder by
+// hash while the configuration's list of authorities is untouched: loading them all would take
+// longer than a whole card reading.
 QSslConfiguration TlsConfiguration()
 {
-    // Reading the system's store takes longer than a whole card reading, and it does not
-    // change while the client runs: once per process. The installation's file is read afresh.
-    static const QList<QSslCertificate> systemAuthorities =
-        QSslConfiguration::systemCaCertificates();
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> authorities = systemAuthorities;
-    const QString extraAuthorities = InstallationSettings::CaBundle();
-    if (!extraAuthorities.isEmpty())
-        authorities += QSslCertificate::fromPath(extraAuthorities);
-    tls.setCaCertificates(authorities);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return tls;
+}
+
+// The installation's CaBundle is trusted beside the system's store: a chain that the system
+// does not know goes on when the bundle vouches for it and for the host, and nothing else
+// that Qt found wrong with it is forgiven.
+void TrustTheInstallationsAuthorities(QNetworkReply& reply, const QString& host)
+{
+    QObject::connect(
+        &reply, &QNetworkReply::sslErrors, &reply, [&reply, host](const QList<QSslError>& errors) {
+            if (OnlyTheIssuerIsUntrusted(errors) &&
+                BundleVouchesFor(InstallationSettings::CaBundle(),
+                                 reply.sslConfiguration().peerCertificateChain(), host))
+                reply.ignoreSslErrors(errors);
+        });
 }
 
 void ChooseProxy(QNetworkAccessManager& manager, const AppletController& controller)
@@ -172,6 +190,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     QNetworkAccessManager manager;
     ChooseProxy(manager, controller);
     const std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    TrustTheInstallationsAuthorities(*reply, url.host(QUrl::FullyEncoded));
     WaitForAnswer(*reply);
 
     // An answer of any status was delivered; without a status line nothing was.

@@ -11,6 +11,7 @@ class AppletController;
 // The primary HTTP client: one HTTPS POST of path to host on port 443, over HTTP/1.1, with TLS
 // verified against the system's CA store plus the installation's CaBundle file. Runs on the
 // calling thread and blocks it until the answer is in, at most 60 seconds.
+// Qt's TLS backend is made ready when the program's application object is made.
 //
 // The header block goes out in this order: Host, User-Agent, the fixed Accept,
 // Accept-Language, Accept-Charset, Keep-Alive and Connection lines, Cookie (also when empty),

@@ -18,3 +18,14 @@ int ParseBenchOptions(const QCoreApplication& application, QCommandLineParser& p
     parser.process(application);
     return std::max(1, parser.value(runs).toInt());
 }
+
+PkiBenchOptions ParsePkiBenchOptions(const QCoreApplication& application,
+                                     const QString& description, int defaultRuns)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption pki(QStringLiteral("pki"), QStringLiteral("Folder of the test PKI."),
+                                 QStringLiteral("FOLDER"), QStringLiteral(QUILLARINE_PKI_DIR));
+    parser.addOption(pki);
+    const int runs = ParseBenchOptions(application, parser, description, defaultRuns);
+    return {runs, parser.value(pki)};
+}

@@ -9,7 +9,6 @@
 #include "IdentityCard.h"
 #include "VirtualCard.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
@@ -60,13 +59,8 @@ std::optional<double> TimeBareReplay(const std::vector<FileExchanges>& files)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption pkiOption(
-        QStringLiteral("pki"), QStringLiteral("Folder of the test PKI."), QStringLiteral("FOLDER"),
-        QStringLiteral(QUILLARINE_PKI_DIR));
-    parser.addOption(pkiOption);
-    const int runs = ParseBenchOptions(
-        application, parser,
+    const auto [runs, pki] = ParsePkiBenchOptions(
+        application,
         QStringLiteral("Times the card layer against bare pcsc-lite; needs a running pcscd with "
                        "the vpcd driver and an empty first reader."),
         DefaultRuns);
@@ -75,8 +69,8 @@ int main(int argc, char** argv)
     const QTemporaryDir logFolder;
     DebugLogEnvironment::SetFolder(logFolder.path());
 
-    VirtualCard card(std::make_unique<IdentityCard>(
-        IdentityCardContent::Sample(parser.value(pkiOption).toStdString())));
+    VirtualCard card(
+        std::make_unique<IdentityCard>(IdentityCardContent::Sample(pki.toStdString())));
     if (!InsertIntoEmptyReader(card))
         return 1;
     const std::optional<std::vector<FileExchanges>> files = RecordIdentificationExchanges(card);

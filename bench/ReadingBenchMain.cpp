@@ -10,13 +10,11 @@
 #include "DemoService.h"
 #include "Figures.h"
 #include "IdentityCard.h"
-#include "ProfileFile.h"
+#include "KioskInstall.h"
 #include "ReadingTimes.h"
 #include "VirtualCard.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -145,29 +143,19 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption pkiOption(
-        QStringLiteral("pki"), QStringLiteral("Folder of the test PKI."), QStringLiteral("FOLDER"),
-        QStringLiteral(QUILLARINE_PKI_DIR));
-    parser.addOption(pkiOption);
-    const int runs = ParseBenchOptions(
-        application, parser,
+    const auto [runs, pki] = ParsePkiBenchOptions(
+        application,
         QStringLiteral("Times card readings through quillarine-read; needs a running pcscd with "
                        "the vpcd driver and an empty first reader."),
         DefaultRuns);
-    const QString pki = parser.value(pkiOption);
 
     // The tool in a folder of its own, whose ini file trusts the test CA and where its log
     // stays; the card layer's log lines of the recording go there too.
     QTemporaryDir folder;
     const QString tool = folder.filePath(QStringLiteral("quillarine-read"));
-    if (!QFile::copy(QStringLiteral(QUILLARINE_READ), tool) ||
-        !ProfileFile(tool + QStringLiteral(".ini"))
-             .WriteString(QStringLiteral("Installation"), QStringLiteral("CaBundle"),
-                          pki + QStringLiteral("/server-ca.pem"))) {
-        std::fprintf(stderr, "cannot prepare quillarine-read in %s\n", qPrintable(folder.path()));
+    if (!InstallTrustingCa(QStringLiteral(QUILLARINE_READ), tool,
+                           pki + QStringLiteral("/server-ca.pem")))
         return 1;
-    }
     DebugLogEnvironment::SetFolder(folder.path());
 
     DemoService service(

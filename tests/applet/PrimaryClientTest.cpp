@@ -1,5 +1,6 @@
 // The primary client against the service counterpart on 127.0.0.11:443: the request framing
-// of every message, the answer's header rules and body, and a server that is not trusted.
+// of every message, the answer's header rules and body, and servers on 127.0.0.16:443 that it
+// must not trust.
 #include "AppletClientTest.h"
 #include "ClassDebug.h"
 #include "MessageCases.h"
@@ -271,5 +272,30 @@ TEST_F(UntrustedServer, GetsNoCardDataFromEitherClient)
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("sslInet Failed, trying Curl")));
 }
+
+// Certificates that the installation's CA issued, but not for this server as it is now.
+class CertificateOfTheBundlesCa : public PrimaryClient,
+                                  public testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(CertificateOfTheBundlesCa, GetsNoCardDataFromEitherClient)
+{
+    const TestService server("127.0.0.16", 443, false,
+                             PkiFile(QString::fromLatin1(GetParam())).toStdString(),
+                             PkiFile(QStringLiteral("server.key")).toStdString());
+    EXPECT_EQ(applet
+                  .SendHelloMessage(QStringLiteral("https://127.0.0.16/applet"), "identity",
+                                    QStringLiteral("3B"))
+                  .text,
+              QString());
+    EXPECT_TRUE(server.Requests().empty());
+    const QString log = DebugLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("HTTPSendRequest failed: SSL handshake failed")))
+        << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ForAnotherHostOrExpired, CertificateOfTheBundlesCa,
+                         testing::Values("server-other-host.pem", "server-expired.pem"));
 
 } // namespace
