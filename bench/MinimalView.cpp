@@ -1,0 +1,34 @@
+// The floor of the browser rows: the least a kiosk browser can be. One Qt WebEngine view on a
+// profile of the client's kind (off the record, with the client's user agent), in a window of
+// the client's size and state, showing the page its one argument names. Whatever the client
+// costs beyond this is the client's own.
+#include <QApplication>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    // Chromium will not run as root inside its sandbox; the engine reads this at its start.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s ADDRESS\n", argv[0]);
+        return 2;
+    }
+
+    QWebEngineProfile profile;
+    profile.setHttpUserAgent(QStringLiteral("Quillarine Client"));
+    QWebEngineView view;
+    view.setPage(new QWebEnginePage(&profile, &view));
+    view.setGeometry(616, 409, 928, 477);
+    view.showMaximized();
+    view.load(QUrl(QString::fromLocal8Bit(argv[1])));
+    return application.exec();
+}
