@@ -50,7 +50,7 @@ HttpAnswer AppletCounterpart::Answer(const RecordedRequest& request)
     const std::string type = MessageType(request);
     std::lock_guard lock(mutex_);
     if (type == "HelloMessage")
-        return ToHttpAnswer(AnswerHello());
+        return ToHttpAnswer(AnswerHello(request.Target()));
     if (type == "IdentityDataMessage")
         return ToHttpAnswer(AnswerIdentityData(request));
     if (type == "AuthenticationDataMessage")
@@ -62,6 +62,12 @@ void AppletCounterpart::SetHelloAnswer(AppletAnswer answer)
 {
     std::lock_guard lock(mutex_);
     answers_.hello = std::move(answer);
+}
+
+void AppletCounterpart::SetHelloAnswer(const std::string& target, AppletAnswer answer)
+{
+    std::lock_guard lock(mutex_);
+    helloByTarget_.insert_or_assign(target, std::move(answer));
 }
 
 void AppletCounterpart::SetFinishedAnswer(AppletAnswer answer)
@@ -94,9 +100,16 @@ std::optional<ReceivedMessage<AuthenticationData>> AppletCounterpart::LastAuthen
     return authenticationData_;
 }
 
-AppletAnswer AppletCounterpart::AnswerHello()
+std::optional<HolderFiles> AppletCounterpart::LastAcceptedFiles() const
 {
-    AppletAnswer answer = answers_.hello;
+    std::lock_guard lock(mutex_);
+    return accepted_;
+}
+
+AppletAnswer AppletCounterpart::AnswerHello(const std::string& target)
+{
+    const auto own = helloByTarget_.find(target);
+    AppletAnswer answer = own == helloByTarget_.end() ? answers_.hello : own->second;
     askedFor_ = answer.flags;
     if (answer.type == kAuthenticationRequest) {
         if (!answer.body)
@@ -112,7 +125,7 @@ AppletAnswer AppletCounterpart::AnswerIdentityData(const RecordedRequest& reques
     if (message.Accepted())
         message.problem = MissingFile(message.parts, askedFor_);
     identityData_ = message;
-    return Verdict(message.Accepted());
+    return Verdict(message);
 }
 
 AppletAnswer AppletCounterpart::AnswerAuthenticationData(const RecordedRequest& request)
@@ -121,10 +134,14 @@ AppletAnswer AppletCounterpart::AnswerAuthenticationData(const RecordedRequest& 
     if (message.Accepted())
         message.problem = CheckAuthenticationSignature(message.parts, challenge_);
     authenticationData_ = message;
-    return Verdict(message.Accepted());
+    return Verdict(message);
 }
 
-const AppletAnswer& AppletCounterpart::Verdict(bool accepted) const
+template <typename Parts>
+const AppletAnswer& AppletCounterpart::Verdict(const ReceivedMessage<Parts>& message)
 {
-    return accepted ? answers_.finished : answers_.refused;
+    if (!message.Accepted())
+        return answers_.refused;
+    accepted_ = HolderFiles{message.parts.identity, message.parts.address, message.parts.photo};
+    return answers_.finished;
 }

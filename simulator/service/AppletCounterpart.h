@@ -5,6 +5,7 @@
 #include "HttpAnswer.h"
 #include "RecordedRequest.h"
 
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,8 +20,19 @@ struct AppletAnswers
     AppletAnswer refused{.type = "ErrorMessage"};
 };
 
-// The service's side of the applet protocol. A hello gets the hello answer and, when that is an
-// authentication request, issues its challenge. An identity data message is accepted when its
+// The holder's files of a data message the service accepted, whichever kind of message it was.
+struct HolderFiles
+{
+    std::string identity{};
+    std::string address{};
+    std::string photo{};
+
+    bool operator==(const HolderFiles&) const = default;
+};
+
+// The service's side of the applet protocol. A hello gets the hello answer of the target it was
+// posted to (or the common one) and, when that is an authentication request, issues its
+// challenge. An identity data message is accepted when its
 // sizes hold and every file the last hello answer asked for is there; an authentication data
 // message when its sizes hold and the card's signature covers the last challenge issued. Any
 // other message is refused. Safe to use from any thread.
@@ -32,23 +44,32 @@ public:
     HttpAnswer Answer(const RecordedRequest& request);
 
     void SetHelloAnswer(AppletAnswer answer);
+    // A hello posted to this target (path and query, as the request line has it) gets this
+    // answer in place of the common one.
+    void SetHelloAnswer(const std::string& target, AppletAnswer answer);
     void SetFinishedAnswer(AppletAnswer answer);
     void SetRefusedAnswer(AppletAnswer answer);
 
     std::string LastChallenge() const;
     std::optional<ReceivedMessage<IdentityData>> LastIdentityData() const;
     std::optional<ReceivedMessage<AuthenticationData>> LastAuthenticationData() const;
+    std::optional<HolderFiles> LastAcceptedFiles() const;
 
 private:
-    AppletAnswer AnswerHello();
+    AppletAnswer AnswerHello(const std::string& target);
     AppletAnswer AnswerIdentityData(const RecordedRequest& request);
     AppletAnswer AnswerAuthenticationData(const RecordedRequest& request);
-    const AppletAnswer& Verdict(bool accepted) const;
+    // The finished answer for an accepted message, whose holder's files are kept; the refused
+    // answer otherwise.
+    template <typename Parts>
+    const AppletAnswer& Verdict(const ReceivedMessage<Parts>& message);
 
     mutable std::mutex mutex_;
     AppletAnswers answers_;
+    std::map<std::string, AppletAnswer, std::less<>> helloByTarget_;
     AppletFlags askedFor_;
     std::string challenge_;
     std::optional<ReceivedMessage<IdentityData>> identityData_;
     std::optional<ReceivedMessage<AuthenticationData>> authenticationData_;
+    std::optional<HolderFiles> accepted_;
 };

@@ -54,6 +54,11 @@ void DemoService::SetHelloAnswer(AppletAnswer answer)
     applet_.SetHelloAnswer(std::move(answer));
 }
 
+void DemoService::SetHelloAnswer(const std::string& target, AppletAnswer answer)
+{
+    applet_.SetHelloAnswer(target, std::move(answer));
+}
+
 void DemoService::SetFinishedAnswer(AppletAnswer answer)
 {
     applet_.SetFinishedAnswer(std::move(answer));
@@ -94,8 +99,23 @@ std::optional<ReceivedMessage<AuthenticationData>> DemoService::LastAuthenticati
     return applet_.LastAuthenticationData();
 }
 
+std::optional<HolderFiles> DemoService::LastAcceptedFiles() const
+{
+    return applet_.LastAcceptedFiles();
+}
+
+void DemoService::Mount(std::string prefix, HttpServer::Handler handler)
+{
+    mounts_.emplace_back(std::move(prefix), std::move(handler));
+}
+
 HttpAnswer DemoService::Answer(const RecordedRequest& request)
 {
+    const std::string target = request.Target();
+    for (const auto& [prefix, handler] : mounts_) {
+        if (target.starts_with(prefix))
+            return handler(request);
+    }
     const std::string method = request.Method();
     if (method == "POST")
         return applet_.Answer(request);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ServiceConfig
@@ -41,6 +42,8 @@ public:
     std::string Url(std::string_view path = "/") const;
 
     void SetHelloAnswer(AppletAnswer answer);
+    // The hello answer for the hellos posted to that target, in place of the common one.
+    void SetHelloAnswer(const std::string& target, AppletAnswer answer);
     void SetFinishedAnswer(AppletAnswer answer);
     void SetRefusedAnswer(AppletAnswer answer);
 
@@ -51,6 +54,11 @@ public:
     std::string LastChallenge() const;
     std::optional<ReceivedMessage<IdentityData>> LastIdentityData() const;
     std::optional<ReceivedMessage<AuthenticationData>> LastAuthenticationData() const;
+    std::optional<HolderFiles> LastAcceptedFiles() const;
+
+    // Requests whose target begins with the prefix go to the handler, in place of the applet
+    // protocol and the pages. Mount before Start.
+    void Mount(std::string prefix, HttpServer::Handler handler);
 
 private:
     HttpAnswer Answer(const RecordedRequest& request);
@@ -59,5 +67,6 @@ private:
     RequestLog log_;
     AppletCounterpart applet_;
     const PageFolder pages_;
+    std::vector<std::pair<std::string, HttpServer::Handler>> mounts_;
     HttpServer server_;
 };

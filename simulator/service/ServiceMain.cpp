@@ -1,7 +1,9 @@
+#include "DemoControls.h"
 #include "ServiceOptions.h"
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <pthread.h>
 #include <vector>
 
@@ -23,6 +25,9 @@ int main(int argc, char** argv)
         pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
         DemoService service(options.config);
+        std::unique_ptr<DemoControls> controls;
+        if (options.cardControls)
+            controls = std::make_unique<DemoControls>(service, options.config.pkiDir);
         service.Start();
         std::cout << "Serving on " << service.Url() << std::endl;
         int signal = 0;

@@ -14,7 +14,7 @@ struct Option
     std::string_view name;
     std::string_view argument; // empty for a switch
     std::string_view help;
-    std::function<void(ServiceConfig&, std::string_view)> apply;
+    std::function<void(ServiceOptions&, std::string_view)> apply;
 };
 
 template <typename Number>
@@ -63,64 +63,79 @@ const std::vector<Option>& Options()
 {
     static const std::vector<Option> options{
         {"--address", "ADDRESS", "address to listen on (default 127.0.0.1)",
-         [](ServiceConfig& c, std::string_view v) { c.address = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.address = v; }},
         {"--port", "PORT", "port to listen on; 0 takes any free port (default 443)",
-         [](ServiceConfig& c, std::string_view v) { c.port = ParseNumber<unsigned short>(v); }},
+         [](ServiceOptions& o, std::string_view v) {
+             o.config.port = ParseNumber<unsigned short>(v);
+         }},
         {"--plain", "", "plain HTTP in place of HTTPS",
-         [](ServiceConfig& c, std::string_view) { c.plain = true; }},
+         [](ServiceOptions& o, std::string_view) { o.config.plain = true; }},
         {"--pki", "FOLDER", "test PKI folder holding server.pem and server.key",
-         [](ServiceConfig& c, std::string_view v) { c.pkiDir = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.pkiDir = v; }},
         {"--cert", "FILE", "server certificate chain (PEM), in place of the PKI folder's",
-         [](ServiceConfig& c, std::string_view v) { c.certificateFile = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.certificateFile = v; }},
         {"--key", "FILE", "server key (PEM), in place of the PKI folder's",
-         [](ServiceConfig& c, std::string_view v) { c.keyFile = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.keyFile = v; }},
         {"--pages", "FOLDER", "folder of static files served to GET requests (default none)",
-         [](ServiceConfig& c, std::string_view v) { c.pagesDir = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.pagesDir = v; }},
+        {"--card-controls", "",
+         "serve the demo's card controls under /demo/, which put the sample identity card (PKI "
+         "from --pki) or payment card into the first reader of the vpcd driver, and its applets "
+         "at /applet/identify, /applet/authenticate and /applet/pay",
+         [](ServiceOptions& o, std::string_view) { o.cardControls = true; }},
         {"--record", "FILE",
          "append every request to FILE as it arrives: head, body, then an empty line",
-         [](ServiceConfig& c, std::string_view v) { c.recordFile = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.recordFile = v; }},
         {"--hello-type", "TYPE", "type of the hello answer (default IdentificationRequestMessage)",
-         [](ServiceConfig& c, std::string_view v) { c.answers.hello.type = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.answers.hello.type = v; }},
         {"--hello-flags", "FLAGS",
          "flags of the hello answer: \"none\" or a comma list of address, identity, photo, "
          "integrity, remove (default identity,address,photo)",
-         [](ServiceConfig& c, std::string_view v) { c.answers.hello.flags = ParseFlags(v); }},
+         [](ServiceOptions& o, std::string_view v) {
+             o.config.answers.hello.flags = ParseFlags(v);
+         }},
         {"--hello-body", "TEXT",
          "body of the hello answer; for an authentication request the challenge (default: a "
          "fresh challenge for every authentication request, otherwise empty)",
-         [](ServiceConfig& c, std::string_view v) { c.answers.hello.body = std::string(v); }},
+         [](ServiceOptions& o, std::string_view v) {
+             o.config.answers.hello.body = std::string(v);
+         }},
         {"--finished-type", "TYPE", "type of the answer accepting data (default FinishedMessage)",
-         [](ServiceConfig& c, std::string_view v) { c.answers.finished.type = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.answers.finished.type = v; }},
         {"--finished-flags", "FLAGS", "flags of the answer accepting data (default none)",
-         [](ServiceConfig& c, std::string_view v) { c.answers.finished.flags = ParseFlags(v); }},
+         [](ServiceOptions& o, std::string_view v) {
+             o.config.answers.finished.flags = ParseFlags(v);
+         }},
         {"--refused-type", "TYPE", "type of the answer refusing data (default ErrorMessage)",
-         [](ServiceConfig& c, std::string_view v) { c.answers.refused.type = v; }},
+         [](ServiceOptions& o, std::string_view v) { o.config.answers.refused.type = v; }},
         {"--refused-flags", "FLAGS", "flags of the answer refusing data (default none)",
-         [](ServiceConfig& c, std::string_view v) { c.answers.refused.flags = ParseFlags(v); }},
+         [](ServiceOptions& o, std::string_view v) {
+             o.config.answers.refused.flags = ParseFlags(v);
+         }},
         {"--delay", "MS", "fault: wait MS milliseconds before every applet answer",
-         [](ServiceConfig& c, std::string_view v) {
+         [](ServiceOptions& o, std::string_view v) {
              const std::chrono::milliseconds delay(ParseNumber<unsigned>(v));
-             ForEachAnswer(c, [&](AppletAnswer& a) { a.faults.delay = delay; });
+             ForEachAnswer(o.config, [&](AppletAnswer& a) { a.faults.delay = delay; });
          }},
         {"--no-answer", "", "fault: read applet requests and never answer them",
-         [](ServiceConfig& c, std::string_view) {
-             ForEachAnswer(c, [](AppletAnswer& a) { a.faults.noAnswer = true; });
+         [](ServiceOptions& o, std::string_view) {
+             ForEachAnswer(o.config, [](AppletAnswer& a) { a.faults.noAnswer = true; });
          }},
         {"--interim", "", "fault: an \"HTTP/1.1 100 Continue\" answer ahead of every applet answer",
-         [](ServiceConfig& c, std::string_view) {
-             ForEachAnswer(c, [](AppletAnswer& a) { a.faults.interimContinue = true; });
+         [](ServiceOptions& o, std::string_view) {
+             ForEachAnswer(o.config, [](AppletAnswer& a) { a.faults.interimContinue = true; });
          }},
         {"--zero-byte-at", "OFFSET", "fault: a zero byte inserted into every applet answer's body",
-         [](ServiceConfig& c, std::string_view v) {
+         [](ServiceOptions& o, std::string_view v) {
              const std::size_t offset = ParseNumber<std::size_t>(v);
-             ForEachAnswer(c, [&](AppletAnswer& a) { a.faults.zeroByteAt = offset; });
+             ForEachAnswer(o.config, [&](AppletAnswer& a) { a.faults.zeroByteAt = offset; });
          }},
         {"--header-block-size", "BYTES",
          "fault: pad every applet answer's header block to BYTES with a filler header (above "
          "10240 the client's primary transport cannot read it)",
-         [](ServiceConfig& c, std::string_view v) {
+         [](ServiceOptions& o, std::string_view v) {
              const std::size_t size = ParseNumber<std::size_t>(v);
-             ForEachAnswer(c, [&](AppletAnswer& a) { a.faults.headerBlockSize = size; });
+             ForEachAnswer(o.config, [&](AppletAnswer& a) { a.faults.headerBlockSize = size; });
          }},
     };
     return options;
@@ -149,7 +164,7 @@ ServiceOptions ParseServiceOptions(std::span<const std::string_view> arguments)
             value = arguments[i];
         }
         try {
-            option->apply(parsed.config, value);
+            option->apply(parsed, value);
         } catch (const std::invalid_argument& error) {
             throw std::invalid_argument(std::string(name) + ": " + error.what());
         }

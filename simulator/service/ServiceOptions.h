@@ -9,6 +9,7 @@
 struct ServiceOptions
 {
     ServiceConfig config{};
+    bool cardControls = false;
     bool help = false;
 };
 

@@ -54,9 +54,15 @@ void ClientInstall::MakeStoreUnusable()
     m_storeFileName = m_folder.Path("blocker/machine.store");
 }
 
+void ClientInstall::SetEnvironment(const QString& name, const QString& value)
+{
+    m_extraEnvironment.insert(name, value);
+}
+
 QProcessEnvironment ClientInstall::Environment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(m_extraEnvironment);
     environment.insert("XDG_RUNTIME_DIR", RuntimeFolder());
     environment.insert("QUILLARINE_MACHINE_STORE", m_storeFileName);
     return environment;

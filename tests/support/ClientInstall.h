@@ -44,6 +44,8 @@ public:
     void WriteIni(const QByteArray& content) const;
     // Points the machine store where it cannot be made.
     void MakeStoreUnusable();
+    // A variable of the environment the programs started from now on run with.
+    void SetEnvironment(const QString& name, const QString& value);
 
     // Starts the client with the arguments and gives the running process.
     QProcess& Start(const QStringList& arguments = {});
@@ -65,6 +67,8 @@ private:
     TestFolder m_folder;
     QString m_program;
     QString m_storeFileName;
+    // Over the test's own environment as it is when a program starts.
+    QProcessEnvironment m_extraEnvironment;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 

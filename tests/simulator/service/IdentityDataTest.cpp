@@ -141,3 +141,26 @@ TEST_F(ServiceTest, FinishedAndRefusedAnswersCarryTheirConfiguredFlags)
                                             "X-AppletProtocol-RemoveCard: True"}));
     }
 }
+
+TEST_F(ServiceTest, HelloOfATargetGetsItsOwnAnswerAndAcceptedFilesAreKept)
+{
+    service.SetHelloAnswer({.type = "IdentificationRequestMessage", .flags = kAskAll});
+    service.SetHelloAnswer("/applet/authenticate", {.type = "AuthenticationRequestMessage"});
+    ServiceTestClient client = Connect();
+    EXPECT_FALSE(service.LastAcceptedFiles());
+
+    const RawAnswer authentication =
+        client.Exchange(HelloRequest("identity-file", "/applet/authenticate"));
+    EXPECT_EQ(authentication.Header("X-AppletProtocol-Type"), "AuthenticationRequestMessage");
+    EXPECT_EQ(authentication.body, service.LastChallenge());
+    const RawAnswer common = client.Exchange(HelloRequest());
+    EXPECT_EQ(common.Header("X-AppletProtocol-Type"), "IdentificationRequestMessage");
+
+    const Message accepted = IdentityDataMessage(kPlain);
+    client.Exchange(PostRequest(accepted.lines, accepted.body));
+    Message refused = IdentityDataMessage(kExtended);
+    refused.body += "x";
+    client.Exchange(PostRequest(refused.lines, refused.body));
+    const HolderFiles kept{kPlain.identity, kPlain.address, kPlain.photo};
+    EXPECT_EQ(service.LastAcceptedFiles(), kept);
+}

@@ -42,12 +42,12 @@ std::string PostRequest(const std::vector<std::string>& lines, std::string_view 
     return request + std::string(body);
 }
 
-std::string HelloRequest(std::string_view identity)
+std::string HelloRequest(std::string_view identity, std::string_view target)
 {
     return PostRequest({"X_APPLETPROTOCOL_TYPE: HelloMessage", "X_APPLETPROTOCOL_VERSION: 1",
                         "X_APPLETPROTOCOL_IDENTITYFILESIZE: " + std::to_string(identity.size()),
                         "X_APPLETPROTOCOL_CARDATR: 3B9813400AA503010101AD1311"},
-                       identity);
+                       identity, target);
 }
 
 std::vector<std::string> ProtocolLines(const RawAnswer& answer)

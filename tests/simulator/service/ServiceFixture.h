@@ -23,7 +23,8 @@ ServiceTestClient Connect(const DemoService& service);
 std::string PostRequest(const std::vector<std::string>& lines, std::string_view body,
                         std::string_view target = "/applet");
 // A hello as the client frames it, identity file as its body.
-std::string HelloRequest(std::string_view identity = "identity-file");
+std::string HelloRequest(std::string_view identity = "identity-file",
+                         std::string_view target = "/applet");
 // The header lines of an answer that belong to the applet protocol, in order.
 std::vector<std::string> ProtocolLines(const RawAnswer& answer);
 

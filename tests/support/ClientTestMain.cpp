@@ -6,8 +6,9 @@
 
 #include <memory>
 
-// The tests watch the client on the test display: its clipboard and its window's picture.
-// Every client they start runs with a home whose NSS database trusts the test CA.
+// The main of the tests that run the real client on the test display, where they watch its
+// clipboard and its window's picture. Every client they start runs with a home whose NSS
+// database trusts the test CA. A test lists this file among its sources.
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
