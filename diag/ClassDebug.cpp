@@ -10,6 +10,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -60,26 +64,47 @@ QString EscapedControls(const QString& text)
 
 QString Entry(const QString& message)
 {
-    const QString text = QString::number(getpid()) + QLatin1Char('>') + QString::number(gettid()) +
-                         QLatin1Char(' ') + EscapedControls(TrimControls(message));
+    // Asked once a thread: the log is written on every poll of the reader, and each of these is
+    // a system call. No client process forks without running another program.
+    thread_local const QString writer =
+        QString::number(getpid()) + QLatin1Char('>') + QString::number(gettid()) + QLatin1Char(' ');
+    const QString text = writer + EscapedControls(TrimControls(message));
     return QLatin1Char('[') + DateTimeText(DebugLogEnvironment::Now()) + QStringLiteral("] ") +
            TrimControls(text);
 }
 
 // The log holds what the page and the service said, so a new one is readable by its owner and
 // group only, whatever the umask. An existing log is appended to with the mode it has.
+constexpr mode_t NewLogMode = S_IRUSR | S_IWUSR | S_IRGRP;
+
+int OpenForAppending(const QByteArray& fileName)
+{
+    constexpr int Appending = O_WRONLY | O_APPEND | O_CLOEXEC;
+    const int existing = open(fileName.constData(), Appending);
+    if (existing >= 0 || errno != ENOENT)
+        return existing;
+    const int created = open(fileName.constData(), Appending | O_CREAT | O_EXCL, NewLogMode);
+    if (created >= 0) {
+        fchmod(created, NewLogMode);
+        return created;
+    }
+    // Another client process made it in the meantime.
+    return errno == EEXIST ? open(fileName.constData(), Appending) : -1;
+}
+
+// One write to a file opened for appending, which is closed again: the line is in the file
+// when we return, and the lines of two client processes don't mix either. Plain system calls:
+// a line is logged on every poll of the reader, and Qt's file class adds a status query or two
+// to each open.
 void AppendLine(const QString& fileName, const QByteArray& line)
 {
-    // One unbuffered write to a file opened for appending: the line is in the file when we
-    // return, and the lines of two client processes don't mix either.
-    constexpr QIODevice::OpenMode Appending = QIODevice::Append | QIODevice::Unbuffered;
-    constexpr QFile::Permissions Mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-    QFile file(fileName);
-    if (file.open(Appending | QIODevice::NewOnly, Mode))
-        file.setPermissions(Mode);
-    else if (!file.open(Appending | QIODevice::ExistingOnly))
+    const int descriptor = OpenForAppending(QFile::encodeName(fileName));
+    if (descriptor < 0)
         return;
-    file.write(line);
+    if (write(descriptor, line.constData(), static_cast<size_t>(line.size())) < 0) {
+        // Nothing to tell the user; the entry is lost.
+    }
+    close(descriptor);
 }
 
 } // namespace
@@ -101,7 +126,7 @@ QString GetLogFileName()
 {
     const QString folder = DebugLogEnvironment::Folder();
     const QDate today = DebugLogEnvironment::Now().date();
-    QFile::remove(folder + MonthFileName(today.addMonths(-2)));
+    unlink(QFile::encodeName(folder + MonthFileName(today.addMonths(-2))).constData());
     return folder + MonthFileName(today);
 }
 
