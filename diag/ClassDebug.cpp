@@ -39,6 +39,26 @@ QString DateTimeText(const QDateTime& moment)
            locale.toString(moment, locale.timeFormat(QLocale::LongFormat));
 }
 
+// The stamp shows the second, and the lines of one second share it: a zone name costs the C
+// library a look at the zone file, which would take longer than writing the line.
+QString StampText(const QDateTime& moment)
+{
+    static QDateTime stampMoment;
+    static QString stamp;
+    if (moment != stampMoment || stamp.isEmpty()) {
+        stampMoment = moment;
+        stamp = DateTimeText(moment);
+    }
+    return stamp;
+}
+
+QString LogFileName(const QDate& today)
+{
+    const QString folder = DebugLogEnvironment::Folder();
+    unlink(QFile::encodeName(folder + MonthFileName(today.addMonths(-2))).constData());
+    return folder + MonthFileName(today);
+}
+
 // Messages carry outside text (a page's alert, a service's headers): with its controls
 // written as escapes, no message can end its line and write one that looks like ours. A
 // backslash stays as it is, so the texts that hold one read as before; a "\n" of the message
@@ -62,15 +82,14 @@ QString EscapedControls(const QString& text)
     return escaped;
 }
 
-QString Entry(const QString& message)
+QString Entry(const QString& message, const QDateTime& moment)
 {
     // Asked once a thread: the log is written on every poll of the reader, and each of these is
     // a system call. No client process forks without running another program.
     thread_local const QString writer =
         QString::number(getpid()) + QLatin1Char('>') + QString::number(gettid()) + QLatin1Char(' ');
     const QString text = writer + EscapedControls(TrimControls(message));
-    return QLatin1Char('[') + DateTimeText(DebugLogEnvironment::Now()) + QStringLiteral("] ") +
-           TrimControls(text);
+    return QLatin1Char('[') + StampText(moment) + QStringLiteral("] ") + TrimControls(text);
 }
 
 // The log holds what the page and the service said, so a new one is readable by its owner and
@@ -116,7 +135,8 @@ void DebugLog(const QString& message)
         return;
     lastLogMessage = message;
     try {
-        AppendLine(GetLogFileName(), ToAnsi(Entry(message)) + "\r\n");
+        const QDateTime moment = DebugLogEnvironment::Now();
+        AppendLine(LogFileName(moment.date()), ToAnsi(Entry(message, moment)) + "\r\n");
     } catch (...) {
         // Logging must never break its caller; the entry is lost.
     }
@@ -124,10 +144,7 @@ void DebugLog(const QString& message)
 
 QString GetLogFileName()
 {
-    const QString folder = DebugLogEnvironment::Folder();
-    const QDate today = DebugLogEnvironment::Now().date();
-    unlink(QFile::encodeName(folder + MonthFileName(today.addMonths(-2))).constData());
-    return folder + MonthFileName(today);
+    return LogFileName(DebugLogEnvironment::Now().date());
 }
 
 QString LastLogMessage()

@@ -14,6 +14,21 @@ QMutex lock;
 Clock clockOverride;
 QString folderOverride;
 
+// The local time to the second, which is all the log shows. Each new local time makes the C
+// library look at the zone file again; the log asks for it on every line.
+QDateTime LocalSecond()
+{
+    static qint64 second = -1;
+    static QDateTime moment;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QMutexLocker locker(&lock);
+    if (now != second) {
+        second = now;
+        moment = QDateTime::fromSecsSinceEpoch(now);
+    }
+    return moment;
+}
+
 } // namespace
 
 QDateTime Now()
@@ -23,7 +38,7 @@ QDateTime Now()
         QMutexLocker locker(&lock);
         current = clockOverride;
     }
-    return current ? current() : QDateTime::currentDateTime();
+    return current ? current() : LocalSecond();
 }
 
 QString Folder()
