@@ -42,13 +42,20 @@ QByteArray AtrLine(const QByteArray& atr)
     return Line("X_APPLETPROTOCOL_CARDATR", TrimControls(atr));
 }
 
-// Headers become the lines up to the first empty one, each with its first ": " made "=";
-// the answer body is the rest, that empty line included, with CR LF line ends, trimmed.
-QByteArray SplitReceived(const QByteArray& received, QByteArrayList& headers)
+// The received text starts with every header block of the transfer, each ended by an empty
+// line: those of interim answers and of followed redirections come ahead of the final
+// answer's. Headers become the lines of the last block, each with its first ": " made "=";
+// the answer body is what follows, its empty line included, with CR LF line ends, trimmed.
+QByteArray SplitReceived(const QByteArray& received, int headerBlocks, QByteArrayList& headers)
 {
     headers.clear();
     const QByteArrayList lines = SplitLines(received);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    qsizetype i = 0;
+    for (int skipped = 0; skipped + 1 < headerBlocks && i < lines.size(); ++i) {
+        if (lines.at(i).isEmpty())
+            ++skipped;
+    }
+    for (; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
         if (line.isEmpty()) {
             QByteArray body;
@@ -62,6 +69,17 @@ QByteArray SplitReceived(const QByteArray& received, QByteArrayList& headers)
         headers.append(line);
     }
     return {};
+}
+
+// libcurl's header callback, given one header line at a time: counts the blocks, each ended by
+// an empty line.
+std::size_t CountHeaderBlock(char* line, std::size_t size, std::size_t count, void* blocks)
+{
+    const std::size_t length = size * count;
+    const QByteArrayView text(line, static_cast<qsizetype>(length));
+    if (text == "\r\n" || text == "\n")
+        ++*static_cast<int*>(blocks);
+    return length;
 }
 
 } // namespace
@@ -219,6 +237,7 @@ QByteArray TApplet::CurlPost(const QString& url, const QByteArray& body,
     for (const QByteArray& line : extraHeaders)
         lines = curl->slist_append(lines, WithoutLineBreaks(line).constData());
     lines = curl->slist_append(lines, ContentTypeLine);
+    int headerBlocks = 0;
     if (CURL* handle = curl->easy_init()) {
         const QByteArray address = url.toUtf8();
         const FallbackTrust trust;
@@ -240,6 +259,8 @@ QByteArray TApplet::CurlPost(const QString& url, const QByteArray& body,
         curl->easy_setopt(handle, CURLOPT_COOKIE, cookieText.constData());
         curl->easy_setopt(handle, CURLOPT_HTTPHEADER, lines);
         curl->easy_setopt(handle, CURLOPT_HEADER, 1L);
+        curl->easy_setopt(handle, CURLOPT_HEADERFUNCTION, &CountHeaderBlock);
+        curl->easy_setopt(handle, CURLOPT_HEADERDATA, &headerBlocks);
         // Card data never leaves by another protocol, not even after a redirection.
         curl->easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
         curl->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -249,7 +270,7 @@ QByteArray TApplet::CurlPost(const QString& url, const QByteArray& body,
         curl->easy_cleanup(handle);
     }
     curl->slist_free_all(lines);
-    return SplitReceived(ReceiveBuffer, Headers);
+    return SplitReceived(ReceiveBuffer, headerBlocks, Headers);
 }
 
 QByteArray TApplet::TrimmedCookie() const

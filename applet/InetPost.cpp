@@ -127,16 +127,14 @@ void WaitForAnswer(QNetworkReply& reply)
 }
 
 // Qt joins the values of a header received more than once into one value, separated by
-// ", " (Set-Cookie values by a line break), at the place of the last of them. Taken apart
-// again they make one line each, and the first one received comes first.
+// ", " (Set-Cookie values by a line break), at the place of the last of them. Only the line
+// break can be told from the value itself: a ", " may as well be part of one value, as in a
+// date, and the service sends each of its headers once, so other values stay whole.
 QByteArrayList ReceivedValues(const QByteArray& name, const QByteArray& value)
 {
     if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
         return value.split('\n');
-    QByteArrayList values;
-    for (const QString& part : QString::fromLatin1(value).split(QStringLiteral(", ")))
-        values.append(part.toLatin1());
-    return values;
+    return {value};
 }
 
 // The status line and the header lines as the server sent them, ended by an empty line.

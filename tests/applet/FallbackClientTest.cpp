@@ -117,6 +117,16 @@ TEST_F(FallbackClient, ReplacesOnlyTheFirstColonBlankAndTheFirstOfARepeatedHeade
     EXPECT_FALSE(applet.Headers.contains(QByteArray()));
 }
 
+TEST_F(FallbackClient, ReadsAnswerHeadersAsThePrimaryClientDoes)
+{
+    for (const AnswerHeaderCase& c : AnswerHeaderCases()) {
+        tls->SetAnswer(Answer(c.headers));
+        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+        EXPECT_EQ(LinesOfCase(applet.Headers, c), c.lines) << c.name;
+        EXPECT_EQ(applet.GetMessageType(), QLatin1String(c.messageType)) << c.name;
+    }
+}
+
 TEST_F(FallbackClient, AZeroByteDropsOnlyTheRestOfItsChunk)
 {
     HttpAnswer small = Answer({}, "challenge-text");
@@ -141,17 +151,39 @@ TEST_F(FallbackClient, AZeroByteDropsOnlyTheRestOfItsChunk)
     EXPECT_TRUE(QByteArray::fromStdString(text).endsWith(tail));
 }
 
-TEST_F(FallbackClient, AnInterimAnswerMakesTheHeadersAndTheRestBecomesTheBody)
+struct EarlierBlockCase
 {
-    HttpAnswer answer = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}, "done");
-    answer.faults.interimContinue = true;
-    tls->SetAnswer(answer);
-    const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text;
-    EXPECT_EQ(applet.Headers, QByteArrayList{"HTTP/1.1 100 Continue"});
-    EXPECT_TRUE(body.startsWith(QStringLiteral("HTTP/1.1 200 OK\r\n"))) << body.toStdString();
-    EXPECT_TRUE(body.contains(QStringLiteral("\r\nX-AppletProtocol-Type: FinishedMessage\r\n")));
-    EXPECT_TRUE(body.endsWith(QStringLiteral("\r\n\r\ndone")));
-    EXPECT_EQ(applet.GetMessageType(), QString());
+    const char* name;
+    bool redirected;
+    bool interimContinue;
+};
+
+// An interim answer or a redirection ahead of the final answer: the final answer's header
+// block is the one read, and none of its lines leaks into the body.
+TEST_F(FallbackClient, OnlyTheFinalAnswersHeaderBlockIsRead)
+{
+    const EarlierBlockCase cases[] = {{"interim continue", false, true},
+                                      {"redirection", true, false},
+                                      {"redirection to an interim continue", true, true}};
+    for (const EarlierBlockCase& c : cases) {
+        HttpAnswer answer = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}, "done");
+        answer.faults.interimContinue = c.interimContinue;
+        tls->SetAnswer(answer);
+        HttpAnswer redirect = Answer({{"Location", serviceUrl.toStdString()}}, "moved");
+        redirect.status = 302;
+        plain->SetAnswer(redirect);
+        const QString url =
+            c.redirected ? QStringLiteral("http://127.0.0.12:8080/first") : serviceUrl;
+        const std::size_t before = tls->Requests().size();
+
+        const QString body = applet.SendHelloMessage(url, "id", QStringLiteral("3B")).text;
+        EXPECT_EQ(tls->Requests().size(), before + 1) << c.name;
+        EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 200 OK") << c.name;
+        EXPECT_TRUE(applet.Headers.contains("X-AppletProtocol-Type=FinishedMessage")) << c.name;
+        EXPECT_FALSE(applet.Headers.contains("Location=" + serviceUrl.toLatin1())) << c.name;
+        EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage")) << c.name;
+        EXPECT_EQ(body, QLatin1String("done")) << c.name;
+    }
 }
 
 TEST_F(FallbackClient, AHeaderBlockOver10240BytesIsStillRead)

@@ -98,3 +98,43 @@ long FindRun(const std::vector<std::string>& lines, const std::vector<std::strin
     const auto found = std::search(lines.begin(), lines.end(), needle.begin(), needle.end());
     return found == lines.end() ? -1 : static_cast<long>(found - lines.begin());
 }
+
+std::vector<AnswerHeaderCase> AnswerHeaderCases()
+{
+    return {
+        {"a date",
+         {{"X-AppletProtocol-Type", "FinishedMessage"}, {"Date", "Mon, 21 Dec 2026 07:14:19 GMT"}},
+         {"X-AppletProtocol-Type=FinishedMessage", "Date=Mon, 21 Dec 2026 07:14:19 GMT"},
+         "FinishedMessage"},
+        {"a protocol header",
+         {{"X-AppletProtocol-Type", "FinishedMessage, IdentificationRequestMessage"}},
+         {"X-AppletProtocol-Type=FinishedMessage, IdentificationRequestMessage"},
+         "FinishedMessage, IdentificationRequestMessage"},
+        {"commas with and without blanks",
+         {{"X-AppletProtocol-Type", "FinishedMessage"}, {"X-Note", "a,b ,c, d"}},
+         {"X-AppletProtocol-Type=FinishedMessage", "X-Note=a,b ,c, d"},
+         "FinishedMessage"},
+        {"two cookies",
+         {{"X-AppletProtocol-Type", "FinishedMessage"},
+          {"Set-Cookie", "id=1; Expires=Mon, 21 Dec 2026 07:14:19 GMT"},
+          {"Set-Cookie", "lang=fr, en"}},
+         {"X-AppletProtocol-Type=FinishedMessage",
+          "Set-Cookie=id=1; Expires=Mon, 21 Dec 2026 07:14:19 GMT", "Set-Cookie=lang=fr, en"},
+         "FinishedMessage"},
+    };
+}
+
+QByteArrayList LinesOfCase(const QByteArrayList& headers, const AnswerHeaderCase& c)
+{
+    QByteArrayList lines;
+    for (const QByteArray& line : headers) {
+        const QByteArray name = line.left(line.indexOf('='));
+        const bool named =
+            std::any_of(c.headers.begin(), c.headers.end(), [&](const HeaderLine& h) {
+                return name.compare(QByteArray::fromStdString(h.name), Qt::CaseInsensitive) == 0;
+            });
+        if (named)
+            lines.append(line);
+    }
+    return lines;
+}

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ClassApplet.h"
+#include "HttpAnswer.h"
 #include "RecordedRequest.h"
+
+#include <QByteArrayList>
 
 #include <functional>
 #include <string>
@@ -29,3 +32,18 @@ std::vector<std::string> HeaderLines(const RecordedRequest& request);
 
 // The position of needle as a contiguous run inside lines; -1 when it is not there.
 long FindRun(const std::vector<std::string>& lines, const std::vector<std::string>& needle);
+
+// Answer headers that both clients must read alike: the header lines the service sends, the
+// lines of Headers they give (each value whole, a comma in it or not) and the message type.
+struct AnswerHeaderCase
+{
+    const char* name;
+    std::vector<HeaderLine> headers;
+    QByteArrayList lines;
+    const char* messageType;
+};
+
+std::vector<AnswerHeaderCase> AnswerHeaderCases();
+
+// The lines of headers that name one of the case's headers, in their order.
+QByteArrayList LinesOfCase(const QByteArrayList& headers, const AnswerHeaderCase& c);

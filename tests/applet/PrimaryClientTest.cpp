@@ -126,11 +126,11 @@ TEST_F(PrimaryClient, AnAddressWithoutPathPostsToTheRoot)
     EXPECT_EQ(LastRequest().requestLine, "POST / HTTP/1.1");
 }
 
-TEST_F(PrimaryClient, ReplacesEveryColonBlankAndTheFirstOfARepeatedHeaderCounts)
+// Qt joins the values of a header received twice, and the joined value is none of them.
+TEST_F(PrimaryClient, ReplacesEveryColonBlankAndAHeaderReceivedTwiceReadsAsItsJoinedValues)
 {
     service->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"},
                                {"X-Note", "a: b: c"},
-                               {"x-appletprotocol-type", "IdentificationRequestMessage"},
                                {"X-AppletProtocol-IncludePhoto", "True"},
                                {"X-AppletProtocol-IncludePhoto", "False"}}));
     EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
@@ -140,8 +140,20 @@ TEST_F(PrimaryClient, ReplacesEveryColonBlankAndTheFirstOfARepeatedHeaderCounts)
     EXPECT_TRUE(applet.Headers.contains("X-Note=a=b=c"));
     EXPECT_TRUE(applet.Headers.contains("Content-Length=0"));
     EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage"));
-    EXPECT_TRUE(applet.IncludePhoto());
+    EXPECT_TRUE(applet.Headers.contains("X-AppletProtocol-IncludePhoto=True, False"));
+    EXPECT_FALSE(applet.IncludePhoto());
     EXPECT_TRUE(applet.GetResponseHeaders().startsWith(QStringLiteral("HTTP/1.1 200 OK\r\n")));
+}
+
+TEST_F(PrimaryClient, ReadsAnswerHeadersAsTheFallbackDoes)
+{
+    for (const AnswerHeaderCase& c : AnswerHeaderCases()) {
+        service->SetAnswer(Answer(c.headers));
+        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+        EXPECT_EQ(LinesOfCase(applet.Headers, c), c.lines) << c.name;
+        EXPECT_EQ(applet.GetMessageType(), QLatin1String(c.messageType)) << c.name;
+    }
+    EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
 }
 
 TEST_F(PrimaryClient, DataMessagesSucceedOnlyOnAnExactFinishedMessage)
