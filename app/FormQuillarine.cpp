@@ -5,6 +5,7 @@
 #include "ClassDebug.h"
 #include "ClassQuillarine.h"
 #include "CodePage.h"
+#include "DownloadFolder.h"
 #include "ExecutablePaths.h"
 #include "FormPIN.h"
 #include "FullScreenSetting.h"
@@ -76,9 +77,10 @@ void TfoQuillarine::FormCreate(const QStringList& arguments)
     m_controller->SetMainWindow(this);
     m_commandLine = ReadCommandLine(arguments);
     // Only the origin of the start address matters to the browser, and the terminal id is no
-    // part of it.
+    // part of it. The kiosk's user may save downloads into its downloads folder alone.
     m_browser = std::make_unique<BrowserHost>(
-        *this, *this, ComposeStartAddress(m_commandLine, QString(), GetPageLanguage()));
+        *this, *this, ComposeStartAddress(m_commandLine, QString(), GetPageLanguage()),
+        IsConnectMode() ? std::optional(DownloadFolder()) : std::nullopt);
     if (IsConnectMode())
         statusBar()->hide();
 }

@@ -23,13 +23,16 @@
 #include <QWebEngineView>
 
 BrowserHost::BrowserHost(QMainWindow& mainWindow, BrowserWindow& window,
-                         const QString& startAddress)
+                         const QString& startAddress, std::optional<DownloadFolder> downloadFolder)
     : m_mainWindow(mainWindow)
     , m_window(window)
     , m_origins(startAddress)
     , m_extension(window, m_origins, m_currentUrl)
-    , m_chooseSaveFile([&mainWindow](const QString& suggestedName) {
-        return AskSaveFileName(&mainWindow, suggestedName);
+    , m_downloadFolder(std::move(downloadFolder))
+    , m_chooseSaveFile([this](const QString& suggestedName) {
+        if (m_downloadFolder)
+            return AskSaveFileNameIn(&m_mainWindow, suggestedName, m_downloadFolder->Path());
+        return AskSaveFileName(&m_mainWindow, suggestedName);
     })
 {}
 
@@ -147,8 +150,26 @@ void BrowserHost::ChromiumAuthCredentials(const QString& host, QAuthenticator* c
 
 void BrowserHost::ChromiumDownloadHandler(QWebEngineDownloadRequest* download)
 {
+    const QString page =
+        download->page() ? download->page()->url().toString(QUrl::FullyEncoded) : QString();
+    if (!m_origins.AllowsPage(page, QStringLiteral("Download"))) {
+        download->cancel();
+        return;
+    }
+    if (m_downloadFolder && !m_downloadFolder->Make()) {
+        DebugLog(QStringLiteral("Download refused: the downloads folder %1 cannot be made")
+                     .arg(m_downloadFolder->Path()));
+        download->cancel();
+        return;
+    }
     const QString fileName = m_chooseSaveFile(download->suggestedFileName());
     if (fileName.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    if (m_downloadFolder && !m_downloadFolder->Holds(fileName)) {
+        DebugLog(QStringLiteral("Download refused: %1 is not a file of the downloads folder %2")
+                     .arg(fileName, m_downloadFolder->Path()));
         download->cancel();
         return;
     }

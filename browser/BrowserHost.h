@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClassExtension.h"
+#include "DownloadFolder.h"
 #include "OriginPolicy.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class BrowserPage;
 class BrowserWindow;
@@ -34,8 +36,10 @@ public:
     // Where a download is to be saved; empty to drop it.
     using SaveFileChooser = std::function<QString(const QString& suggestedName)>;
 
-    // Pages of the start address's origin are served when no allowed origins are set.
-    BrowserHost(QMainWindow& mainWindow, BrowserWindow& window, const QString& startAddress);
+    // Pages of the start address's origin are served when no allowed origins are set. With a
+    // downloads folder, as in the kiosk, downloads are saved there only.
+    BrowserHost(QMainWindow& mainWindow, BrowserWindow& window, const QString& startAddress,
+                std::optional<DownloadFolder> downloadFolder = std::nullopt);
     ~BrowserHost() override;
 
     // Makes the browser, empty, as the window's central widget, with the client's user agent,
@@ -84,6 +88,7 @@ private:
     QString m_currentUrl;
     QString m_startPage;
     TExtension m_extension;
+    std::optional<DownloadFolder> m_downloadFolder;
     SaveFileChooser m_chooseSaveFile;
 
     // The profile outlives every page made with it.

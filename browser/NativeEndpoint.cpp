@@ -1,6 +1,5 @@
 #include "NativeEndpoint.h"
 
-#include "ClassDebug.h"
 #include "ClassExtension.h"
 #include "OriginPolicy.h"
 
@@ -16,11 +15,8 @@ NativeEndpoint::NativeEndpoint(const QWebEnginePage& page, const OriginPolicy& o
 
 void NativeEndpoint::call(const QString& name, const QVariantList& arguments)
 {
-    const QString page = m_page.url().toString(QUrl::FullyEncoded);
-    if (!m_origins.Allows(page)) {
-        DebugLog(QStringLiteral("Native call refused: the page origin %1 is not allowed")
-                     .arg(OriginPolicy::OriginOf(page)));
+    if (!m_origins.AllowsPage(m_page.url().toString(QUrl::FullyEncoded),
+                              QStringLiteral("Native call")))
         return;
-    }
     m_extension.HandleNativeCall(name, arguments);
 }

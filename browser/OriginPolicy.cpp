@@ -1,5 +1,6 @@
 #include "OriginPolicy.h"
 
+#include "ClassDebug.h"
 #include "InstallationSettings.h"
 
 #include <QRegularExpression>
@@ -19,6 +20,15 @@ bool OriginPolicy::Allows(const QString& address) const
 {
     const QString origin = OriginOf(address);
     return origin != NoOrigin && AllowedOrigins().contains(origin);
+}
+
+bool OriginPolicy::AllowsPage(const QString& pageAddress, const QString& refused) const
+{
+    if (Allows(pageAddress))
+        return true;
+    DebugLog(QStringLiteral("%1 refused: the page origin %2 is not allowed")
+                 .arg(refused, OriginOf(pageAddress)));
+    return false;
 }
 
 QString OriginPolicy::OriginOf(const QString& address)

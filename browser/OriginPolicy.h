@@ -14,6 +14,9 @@ public:
     explicit OriginPolicy(const QString& startAddress);
 
     bool Allows(const QString& address) const;
+    // Whether the page of that address may do what refused names; when not, logs
+    // "<refused> refused: the page origin <origin> is not allowed".
+    bool AllowsPage(const QString& pageAddress, const QString& refused) const;
 
     // "scheme://host:port" with the scheme's port filled in; "null" for an address that has
     // no such origin: one that is not plain http or https, carries a user name, or is not

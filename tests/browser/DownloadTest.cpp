@@ -43,10 +43,19 @@ protected:
         });
     }
 
+    // Shows a page of the allowed origin, which alone may offer downloads.
+    bool ShowPage()
+    {
+        pages.Write("index.html", "<html><body>Statements</body></html>");
+        return window.Load(pages.Url("/index.html"));
+    }
+
     // Offers the content as a download and waits until the status bar tells its end.
     bool Download(const QByteArray& content)
     {
         pages.Write("statement.bin", content);
+        if (!ShowPage())
+            return false;
         window.LoadUrl(pages.Url("/statement.bin"));
         return WaitUntil([&] { return window.StatusTexts().contains(Complete); }, 20s);
     }
@@ -107,6 +116,7 @@ TEST_F(DownloadTest, ACancelledDialogWritesNothing)
 {
     chosen.clear();
     pages.Write("statement.bin", Content(2500));
+    ASSERT_TRUE(ShowPage());
     window.LoadUrl(pages.Url("/statement.bin"));
     ASSERT_TRUE(WaitUntil([&] { return !suggestedNames.isEmpty(); }, 20s));
 

@@ -1,4 +1,5 @@
 #include "BrowserProxy.h"
+#include "DownloadFolder.h"
 #include "ExecutablePaths.h"
 #include "ExtensionSource.h"
 #include "InstallationSettings.h"
@@ -8,8 +9,11 @@
 #include "ZoomScale.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkProxy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,54 @@ TEST_F(ProxyChoiceTest, NoProxyTextLeavesTheChoiceAsItWas)
     Set("Quillarine", "proxy", QString());
     ChooseProxy();
     EXPECT_EQ(QNetworkProxy::applicationProxy(), before);
+}
+
+// A downloads folder beside another folder, with a link out of it, a dangling one and a
+// subfolder; names are relative to the parent of both.
+TEST(DownloadFolderTest, HoldsOnlyANameRightInTheFolderThatIsNeitherLinkNorFolder)
+{
+    QTemporaryDir parent;
+    const QDir root(parent.path());
+    ASSERT_TRUE(root.mkpath(QStringLiteral("downloads/sub")));
+    ASSERT_TRUE(root.mkpath(QStringLiteral("home")));
+    QFile existing(root.filePath(QStringLiteral("downloads/old.bin")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("home")),
+                            root.filePath(QStringLiteral("downloads/out"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("home/.profile")),
+                            root.filePath(QStringLiteral("downloads/link.bin"))));
+    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("downloads")),
+                            root.filePath(QStringLiteral("alias"))));
+    const DownloadFolder folder(root.filePath(QStringLiteral("downloads")));
+
+    const std::pair<const char*, bool> cases[] = {
+        {"downloads/statement.bin", true},
+        {"downloads/old.bin", true},
+        {"downloads/sub/../statement.bin", true},
+        {"alias/statement.bin", true},
+        {"home/statement.bin", false},
+        {"downloads/../home/statement.bin", false},
+        {"downloads/..", false},
+        {"downloads/sub", false},
+        {"downloads/sub/statement.bin", false},
+        {"downloads/out/statement.bin", false},
+        {"downloads/link.bin", false},
+        {"downloads", false},
+    };
+    for (const auto& [name, held] : cases)
+        EXPECT_EQ(folder.Holds(root.filePath(QLatin1String(name))), held) << name;
+    EXPECT_FALSE(DownloadFolder(root.filePath(QStringLiteral("missing")))
+                     .Holds(root.filePath(QStringLiteral("missing/statement.bin"))));
+}
+
+TEST(DownloadFolderTest, IsMadeWhereMissing)
+{
+    QTemporaryDir parent;
+    const DownloadFolder folder(QDir(parent.path()).filePath(QStringLiteral("a/Downloads")));
+    EXPECT_TRUE(folder.Make());
+    EXPECT_TRUE(QFileInfo(folder.Path()).isDir());
+    EXPECT_TRUE(folder.Make());
 }
 
 TEST(ZoomScaleTest, LevelsAreStepsOfTwentyPercent)

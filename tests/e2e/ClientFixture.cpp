@@ -49,11 +49,11 @@ void ClientTest::WriteIni(const QString& demoAddress, const QByteArray& more)
                      "\r\nCaBundle=" + Pki.toUtf8() + "/server-ca.pem\r\n" + more);
 }
 
-X11Session::WindowId ClientTest::StartClient()
+X11Session::WindowId ClientTest::StartClient(const QStringList& arguments)
 {
     const QString testFolder = QDir::currentPath();
     QDir::setCurrent(workFolder.Path());
-    client = &install.Start({QStringLiteral("loyalty"), QStringLiteral("demo")});
+    client = &install.Start(arguments);
     QDir::setCurrent(testFolder);
     const std::optional<X11Session::WindowId> window =
         x11.WaitForWindow(client->processId(), MainTitle, 30s);

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,16 @@ QByteArray ReadingPage(const QByteArray& script);
 QByteArray ReadEidCall(const QByteArray& statusFunction);
 extern const QByteArray ReadEid;
 
-// The real client, started in loyalty mode on the demo environment, whose start address is
-// the service counterpart. It runs in a folder of its own, where a save dialog starts.
+// The real client, started on the demo environment (in loyalty mode unless told), whose start
+// address is the service counterpart. It runs in a folder of its own, where a save dialog starts.
 class ClientTest : public testing::Test
 {
 protected:
     ClientTest();
 
     void WriteIni(const QString& demoAddress, const QByteArray& more);
-    X11Session::WindowId StartClient();
+    X11Session::WindowId StartClient(const QStringList& arguments = {QStringLiteral("loyalty"),
+                                                                     QStringLiteral("demo")});
     bool WaitForLog(const QString& message,
                     std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     bool WaitForStatusText(X11Session::WindowId window, const QString& text) const;
