@@ -1,4 +1,5 @@
 #include "ClientInstall.h"
+#include "KioskDisplay.h"
 #include "MachineStore.h"
 #include "PassphraseDigest.h"
 #include "ProductVersion.h"
@@ -23,8 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString MainTitle = QStringLiteral("Quillarine ") + Product::Version;
-const QString PromptTitle = QStringLiteral("Quit?");
+const QString MainTitle = KioskDisplay::MainTitle();
+const QString PromptTitle = KioskDisplay::PromptTitle();
 constexpr int ExitTimeoutMs = 20000;
 
 // Enough time for a client that would react to have reacted.
@@ -64,20 +65,10 @@ protected:
         EXPECT_TRUE(window) << "no main window";
         return window.value_or(0);
     }
-    // The kiosk has gone borderless full screen: what its one-second timer does.
     X11Session::WindowId WaitForKiosk(QProcess& client) const
     {
-        X11Session::WindowId kiosk = 0;
-        const bool fullScreen = Eventually([&] {
-            for (const X11Session::WindowId window : x11.Windows(client.processId(), MainTitle)) {
-                const std::vector<QString> states = x11.States(window);
-                if (std::find(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN") !=
-                    states.end())
-                    kiosk = window;
-            }
-            return kiosk != 0;
-        });
-        EXPECT_TRUE(fullScreen) << "the kiosk did not go full screen";
+        const X11Session::WindowId kiosk = KioskDisplay::WaitForFullScreen(x11, client.processId());
+        EXPECT_NE(kiosk, 0u) << "the kiosk did not go full screen";
         return kiosk;
     }
     void ExpectRunning(QProcess& client) const
@@ -91,15 +82,9 @@ protected:
         ASSERT_TRUE(WaitForExit(client, ExitTimeoutMs, exitCode)) << "the client did not end";
         EXPECT_EQ(exitCode, 0);
     }
-    // Answers the exit prompt that F12 opens with the text, then Return (or Escape for none).
     void AnswerExitPrompt(QProcess& client, const QString& text) const
     {
-        x11.PressKey(WaitForMainWindow(client), "F12");
-        const std::optional<X11Session::WindowId> prompt =
-            x11.WaitForWindow(client.processId(), PromptTitle, 10s);
-        ASSERT_TRUE(prompt) << "no exit prompt";
-        x11.Type(*prompt, text);
-        x11.PressKey(*prompt, text.isEmpty() ? "Escape" : "Return");
+        KioskDisplay::AnswerExitPrompt(x11, client.processId(), text);
     }
     QString HashedPassphrase(const QString& passphrase) const
     {

@@ -1,9 +1,8 @@
 #include "ClientFixture.h"
 #include "EventWait.h"
+#include "ProcessTable.h"
 #include "VirtualCard.h"
 
-#include <QDir>
-#include <QFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -16,37 +15,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-struct ProcessEntry
-{
-    qint64 pid = 0;
-    qint64 parent = 0;
-    // The arguments, one blank between two.
-    QByteArray commandLine;
-};
-
-std::vector<ProcessEntry> Processes()
-{
-    std::vector<ProcessEntry> processes;
-    for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool numeric = false;
-        const qint64 pid = name.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
-            continue;
-        // The command name in parentheses may hold blanks; the parent's pid follows the state.
-        const QByteArray fields = stat.readAll();
-        const QList<QByteArray> afterName = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
-        if (afterName.size() < 2)
-            continue;
-        processes.push_back(
-            {pid, afterName[1].toLongLong(), commandLine.readAll().replace('\0', ' ')});
-    }
-    return processes;
-}
 
 const ProcessEntry* Find(const std::vector<ProcessEntry>& processes, qint64 pid)
 {

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <vector>
+
+// One process of the machine, as /proc shows it.
+struct ProcessEntry
+{
+    qint64 pid = 0;
+    qint64 parent = 0;
+    // The arguments, one blank between two.
+    QByteArray commandLine;
+};
+
+// The machine's processes now; one that ends while they are read is left out.
+std::vector<ProcessEntry> Processes();
