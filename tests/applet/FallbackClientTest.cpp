@@ -119,12 +119,7 @@ TEST_F(FallbackClient, ReplacesOnlyTheFirstColonBlankAndTheFirstOfARepeatedHeade
 
 TEST_F(FallbackClient, ReadsAnswerHeadersAsThePrimaryClientDoes)
 {
-    for (const AnswerHeaderCase& c : AnswerHeaderCases()) {
-        tls->SetAnswer(Answer(c.headers));
-        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
-        EXPECT_EQ(LinesOfCase(applet.Headers, c), c.lines) << c.name;
-        EXPECT_EQ(applet.GetMessageType(), QLatin1String(c.messageType)) << c.name;
-    }
+    ExpectAnswerHeaderCasesRead(applet, *tls, serviceUrl);
 }
 
 TEST_F(FallbackClient, AZeroByteDropsOnlyTheRestOfItsChunk)

@@ -1,5 +1,10 @@
 #include "MessageCases.h"
 
+#include "QtPrinters.h"
+#include "TestService.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace {
@@ -124,6 +129,9 @@ std::vector<AnswerHeaderCase> AnswerHeaderCases()
     };
 }
 
+namespace {
+
+// The lines of headers that name one of the case's headers, in their order.
 QByteArrayList LinesOfCase(const QByteArrayList& headers, const AnswerHeaderCase& c)
 {
     QByteArrayList lines;
@@ -137,4 +145,16 @@ QByteArrayList LinesOfCase(const QByteArrayList& headers, const AnswerHeaderCase
             lines.append(line);
     }
     return lines;
+}
+
+} // namespace
+
+void ExpectAnswerHeaderCasesRead(TApplet& applet, TestService& service, const QString& serviceUrl)
+{
+    for (const AnswerHeaderCase& c : AnswerHeaderCases()) {
+        service.SetAnswer(Answer(c.headers));
+        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+        EXPECT_EQ(LinesOfCase(applet.Headers, c), c.lines) << c.name;
+        EXPECT_EQ(applet.GetMessageType(), QLatin1String(c.messageType)) << c.name;
+    }
 }

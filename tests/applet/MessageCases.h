@@ -45,5 +45,7 @@ struct AnswerHeaderCase
 
 std::vector<AnswerHeaderCase> AnswerHeaderCases();
 
-// The lines of headers that name one of the case's headers, in their order.
-QByteArrayList LinesOfCase(const QByteArrayList& headers, const AnswerHeaderCase& c);
+class TestService;
+
+// Has the service answer a hello with each case's headers, and checks what the client read.
+void ExpectAnswerHeaderCasesRead(TApplet& applet, TestService& service, const QString& serviceUrl);

@@ -147,12 +147,7 @@ TEST_F(PrimaryClient, ReplacesEveryColonBlankAndAHeaderReceivedTwiceReadsAsItsJo
 
 TEST_F(PrimaryClient, ReadsAnswerHeadersAsTheFallbackDoes)
 {
-    for (const AnswerHeaderCase& c : AnswerHeaderCases()) {
-        service->SetAnswer(Answer(c.headers));
-        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
-        EXPECT_EQ(LinesOfCase(applet.Headers, c), c.lines) << c.name;
-        EXPECT_EQ(applet.GetMessageType(), QLatin1String(c.messageType)) << c.name;
-    }
+    ExpectAnswerHeaderCasesRead(applet, *service, serviceUrl);
     EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
 }
 
