@@ -43,6 +43,7 @@ constexpr int MessageWaitMs = 100;
 TfoQuillarine::TfoQuillarine(const QStringList& arguments, QWidget* parent)
     : QMainWindow(parent)
     , m_settings(ExecutablePaths::IniFileName())
+    , m_placement(*this)
 {
     FormCreate(arguments);
 }
@@ -56,7 +57,7 @@ void TfoQuillarine::FormCreate(const QStringList& arguments)
 {
     setObjectName(QStringLiteral("TfoQuillarine"));
     setWindowTitle(QLatin1StringView(Product::Title));
-    setGeometry(616, 409, 928, 477);
+    m_placement.SetNormalGeometry(QRect(616, 409, 928, 477));
     setWindowState(Qt::WindowMaximized);
     CreateStatusBar();
     CreateActions();
@@ -155,16 +156,16 @@ void TfoQuillarine::Timer1Timer()
 {
     Timer1.stop();
     if (!IsConnectMode()) {
-        showMaximized();
+        ComeToFront(true);
         return;
     }
     if (IsFullScreenKiosk()) {
         setWindowFlag(Qt::FramelessWindowHint, true);
-        showFullScreen();
+        m_placement.ShowFullScreen();
         LockTaskSwitching();
-    } else {
-        showMaximized();
     }
+    // Maximises the windowed kiosk; the full-screen one stays as it is.
+    ComeToFront(true);
     // The page is loaded into the window's final size.
     ProcessMessages();
     if (const std::optional<QString> terminalId = GetTerminalId())
@@ -265,7 +266,8 @@ void TfoQuillarine::BringToFront()
 }
 
 // Opened without a loop of its own, so that whatever stops the reading meanwhile runs in the
-// program's loop and can close the prompt.
+// program's loop and can close the prompt. Being modal, it is given the keyboard as it comes up,
+// with or without a window manager; so is the exit prompt.
 void TfoQuillarine::AskPin(std::function<void(QString)> answer)
 {
     CancelPin();
@@ -290,13 +292,13 @@ void TfoQuillarine::HandleRestoreMessage(const QByteArray& message)
         ComeToFront(true);
 }
 
+// Without a window manager nobody else gives the window the keyboard.
 void TfoQuillarine::ComeToFront(bool maximise)
 {
-    Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     // The full-screen kiosk is this platform's borderless maximised window already.
-    if (maximise && !state.testFlag(Qt::WindowFullScreen))
-        state |= Qt::WindowMaximized;
-    setWindowState(state);
+    if (maximise && !isFullScreen())
+        m_placement.ShowMaximised();
     raise();
     activateWindow();
 }

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "ProfileFile.h"
 #include "SessionWindow.h"
+#include "WindowPlacement.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -97,6 +98,7 @@ private:
 
     CommandLine m_commandLine;
     ProfileFile m_settings;
+    WindowPlacement m_placement;
     std::unique_ptr<TQuillarine> m_controller;
     // Without its browser until the first show.
     std::unique_ptr<BrowserHost> m_browser;

@@ -222,6 +222,43 @@ TEST_F(ProgramTest, WindowedKioskClosesWithItsCloseButton)
     ExpectExitZero(client);
 }
 
+// The rig's display has no window manager: nobody grants the window's requests to be maximised
+// or full screen, so what the window fills is its own doing.
+TEST_F(ProgramTest, WindowLiesWithinTheScreenAndFillsItInEveryMode)
+{
+    const struct
+    {
+        const char* mode;
+        QByteArray ini;
+    } cases[] = {
+        {"loyalty", {}},
+        {"connect", {}},
+        {"connect", "[Quillarine]\r\nfullscreen=0\r\n"},
+    };
+    const QRect screen = x11.Screen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode + c.ini.toStdString());
+        install.WriteIni(c.ini);
+        QProcess& client = install.Start({c.mode});
+        const X11Session::WindowId first = WaitForMainWindow(client);
+        EXPECT_TRUE(screen.contains(x11.Geometry(first))) << x11.Geometry(first);
+        // Maximised or full screen after the first second; the page's surface may give the
+        // window a new native window meanwhile.
+        X11Session::WindowId filling = 0;
+        ASSERT_TRUE(Eventually([&] {
+            for (const X11Session::WindowId window : x11.Windows(client.processId(), MainTitle)) {
+                if (x11.Geometry(window) == screen)
+                    filling = window;
+            }
+            return filling != 0;
+        })) << x11.Geometry(WaitForMainWindow(client));
+        // Without a window manager nobody else hands it the keyboard.
+        EXPECT_TRUE(x11.WaitForInputFocus(filling, 10s)) << "the window has not the focus";
+        client.kill();
+        EXPECT_TRUE(client.waitForFinished(ExitTimeoutMs));
+    }
+}
+
 TEST_F(ProgramTest, NoPlaceForTheTerminalIdEndsAfterTheMessage)
 {
     install.MakeStoreUnusable();

@@ -86,7 +86,10 @@ TEST_F(PinPromptTest, ACancelClosesTheOpenPromptAndTheCardGetsNoPin)
     // A move to another address within the page cancels the reading.
     pages.Write("index.html", PromptPage("location.hash = 'elsewhere';"));
     StartClientWithCard();
-    ASSERT_TRUE(WaitForPrompt()) << LogText();
+    const std::optional<X11Session::WindowId> prompt = WaitForPrompt();
+    ASSERT_TRUE(prompt) << LogText();
+    // Nobody touched the client: the prompt took the keyboard itself.
+    EXPECT_TRUE(x11.WaitForInputFocus(*prompt, 10s)) << "the PIN prompt has not the focus";
 
     ASSERT_TRUE(pages.WaitForReport(QStringLiteral("stepped"), 30s)) << LogText();
     EXPECT_TRUE(x11.WaitUntilNoWindow(client->processId(), PinTitle, 10s));
@@ -120,6 +123,7 @@ TEST_F(PinPromptTest, ANewReadingReplacesTheOpenPromptAndOnlyItsPinReachesTheCar
         20s))
         << LogText();
     ASSERT_TRUE(second);
+    EXPECT_TRUE(x11.WaitForInputFocus(*second, 10s)) << "the new PIN prompt has not the focus";
     EXPECT_EQ(VerifyCommands(), 0);
 
     x11.Type(*second, QString::fromLatin1(IdentityCardContent::DefaultPin));

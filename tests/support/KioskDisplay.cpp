@@ -45,6 +45,8 @@ void AnswerExitPrompt(const X11Session& x11, qint64 pid, const QString& text)
     x11.PressKey(*window, "F12");
     const std::optional<X11Session::WindowId> prompt = x11.WaitForWindow(pid, PromptTitle(), 10s);
     ASSERT_TRUE(prompt) << "no exit prompt";
+    // The keyboard was the main window's until the prompt opened.
+    EXPECT_TRUE(x11.WaitForInputFocus(*prompt, 10s)) << "the exit prompt has not the focus";
     x11.Type(*prompt, text);
     x11.PressKey(*prompt, text.isEmpty() ? "Escape" : "Return");
 }

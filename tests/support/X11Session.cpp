@@ -179,6 +179,35 @@ int X11Session::StackingIndex(WindowId window) const
     return found == windows.end() ? -1 : static_cast<int>(found - windows.begin());
 }
 
+QRect X11Session::Geometry(WindowId window) const
+{
+    XWindowAttributes attributes{};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XGetWindowAttributes(m_display, window, &attributes) ||
+        !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y,
+                               &child))
+        return QRect();
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+QRect X11Session::Screen() const
+{
+    const int screen = DefaultScreen(m_display);
+    return QRect(0, 0, DisplayWidth(m_display, screen), DisplayHeight(m_display, screen));
+}
+
+bool X11Session::WaitForInputFocus(WindowId window, std::chrono::milliseconds timeout) const
+{
+    return WaitFor(timeout, [&] {
+        Window focus = 0;
+        int revertTo = 0;
+        XGetInputFocus(m_display, &focus, &revertTo);
+        return focus == window;
+    });
+}
+
 void X11Session::RequestClose(WindowId window) const
 {
     XEvent event{};

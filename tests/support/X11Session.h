@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <chrono>
@@ -33,6 +34,11 @@ public:
     std::vector<QString> States(WindowId window) const;
     // The position in the stacking order of the root's children, bottom first.
     int StackingIndex(WindowId window) const;
+    // Where the window lies on the screen, its border left out; empty when it is gone.
+    QRect Geometry(WindowId window) const;
+    QRect Screen() const;
+    // Waits until the window has the input focus that the keyboard goes to.
+    bool WaitForInputFocus(WindowId window, std::chrono::milliseconds timeout) const;
 
     // What a window manager sends when the window's close button is pressed.
     void RequestClose(WindowId window) const;
