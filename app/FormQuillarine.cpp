@@ -140,6 +140,8 @@ void TfoQuillarine::FormShow()
         if (!GetTerminalId())
             return;
         m_browser->CreateBrowser();
+        if (IsConnectMode())
+            m_browser->KeepTryingStartPage();
         Timer1.start();
         if (!IsConnectMode()) {
             const std::optional<QString> terminalId = GetTerminalId();

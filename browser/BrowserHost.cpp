@@ -11,6 +11,7 @@
 #include "NativeEndpoint.h"
 #include "RendererRecovery.h"
 #include "SaveFileDialog.h"
+#include "StartPageRetry.h"
 #include "ZoomScale.h"
 
 #include <QAuthenticator>
@@ -20,6 +21,7 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 BrowserHost::BrowserHost(QMainWindow& mainWindow, BrowserWindow& window,
@@ -69,6 +71,12 @@ void BrowserHost::CreateBrowser()
         *m_page, [this] { m_window.Controller().CancelReading(); },
         [this] { LoadUrl(m_startPage); });
     SetZoomLevel(ZoomScale::NearestShowable(m_window.ReadZoomLevel()));
+}
+
+void BrowserHost::KeepTryingStartPage()
+{
+    m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    new StartPageRetry(*m_page, *m_view, [this] { LoadUrl(m_startPage); });
 }
 
 void BrowserHost::ConnectNotifications()

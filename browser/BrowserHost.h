@@ -46,6 +46,9 @@ public:
     // proxy, page extension, notification handlers and stored zoom level. Once, before any
     // address is loaded.
     void CreateBrowser();
+    // The kiosk's way past a page that cannot be loaded: in place of the engine's error page a
+    // notice of ours, and the start page tried again until it loads. Once, after CreateBrowser.
+    void KeepTryingStartPage();
 
     void LoadUrl(const QString& address);
     // The page that the browser loads again when its render process has died.
