@@ -14,6 +14,11 @@ function(quillarine_add_test)
     if(T_FIXTURES)
         set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
     endif()
+    # The client takes the keyboard a moment after its window shows, so two tests with windows
+    # on the one X display would take the input focus from each other.
+    if("xvfb" IN_LIST T_FIXTURES)
+        list(APPEND T_RESOURCE_LOCK x-input-focus)
+    endif()
     if(T_RESOURCE_LOCK)
         set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
     endif()
