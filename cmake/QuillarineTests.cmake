@@ -1,3 +1,16 @@
+# quillarine_resource_locks(<out> FIXTURES <fixtures...> LOCKS <locks...>)
+# The resource locks of a test with those fixtures: the locks it names, and the keyboard of the
+# X display for a test with windows on it. The client takes the keyboard a moment after its
+# window shows, so two such tests would take the input focus from each other.
+function(quillarine_resource_locks OUT)
+    cmake_parse_arguments(L "" "" "FIXTURES;LOCKS" ${ARGN})
+    set(locks ${L_LOCKS})
+    if("xvfb" IN_LIST L_FIXTURES)
+        list(APPEND locks x-input-focus)
+    endif()
+    set(${OUT} "${locks}" PARENT_SCOPE)
+endfunction()
+
 # quillarine_add_test(NAME <name> LABEL <label> SOURCES <files...> LIBS <targets...>
 #                     [FIXTURES <fixtures...>] [RESOURCE_LOCK <locks...>] [TIMEOUT <seconds>] [ENVIRONMENT <VAR=value...>])
 # Builds one GoogleTest executable and registers it as one CTest test, so a subsystem's
@@ -14,13 +27,9 @@ function(quillarine_add_test)
     if(T_FIXTURES)
         set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED "${T_FIXTURES}")
     endif()
-    # The client takes the keyboard a moment after its window shows, so two tests with windows
-    # on the one X display would take the input focus from each other.
-    if("xvfb" IN_LIST T_FIXTURES)
-        list(APPEND T_RESOURCE_LOCK x-input-focus)
-    endif()
-    if(T_RESOURCE_LOCK)
-        set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+    quillarine_resource_locks(locks FIXTURES ${T_FIXTURES} LOCKS ${T_RESOURCE_LOCK})
+    if(locks)
+        set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
     if(T_ENVIRONMENT)
         set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
