@@ -5,10 +5,13 @@
 #include "ReconnectNotice.h"
 #include "StatusBarText.h"
 
+#include <QElapsedTimer>
+#include <QThread>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 using namespace std::chrono_literals;
@@ -58,6 +61,8 @@ protected:
 
 TEST_F(ReconnectTest, AKioskStartedBeforeItsServiceShowsItsStartPageOnceTheServiceIsUp)
 {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QProcess& client = install.Start({QStringLiteral("connect"), QStringLiteral("demo")});
     const QString retry =
         QStringLiteral("The page could not be loaded: the start page loads again in ");
@@ -76,9 +81,12 @@ TEST_F(ReconnectTest, AKioskStartedBeforeItsServiceShowsItsStartPageOnceTheServi
     EXPECT_TRUE(WaitUntil([&] { return ShowsNotice(*kiosk, notice); }, 10s))
         << "the kiosk does not show its notice";
 
+    // The service comes up 10 s after the kiosk, as one that boots slower than the terminal.
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 10000 - sinceStart.elapsed())));
     service.emplace(Tls(KioskService));
     service->Write("index.html", ReadingPage("report('loaded');"));
     ASSERT_TRUE(service->WaitForReport(QStringLiteral("loaded"), 30s)) << LogText();
+    EXPECT_LT(sinceStart.elapsed(), 60000) << "the start page came later than a minute";
     EXPECT_TRUE(WaitUntil([&] { return !ShowsNotice(*kiosk, notice); }, 10s))
         << "the notice stays over the start page";
     EXPECT_EQ(service->Gets(QStringLiteral("/")).size(), 1);
