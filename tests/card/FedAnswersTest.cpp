@@ -1,6 +1,6 @@
 #include "ClassSmartCard.h"
 #include "LogCapture.h"
-#include "PcscApi.h"
+#include "OneCardPcsc.h"
 #include "QtPrinters.h"
 #include "RecordingOwner.h"
 
@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -26,9 +25,9 @@ QByteArray Hex(const char* text)
     return QByteArray::fromHex(text);
 }
 
-// One reader with a card in it that answers each command from a table, and refuses the
-// commands that the table does not know with 6A 82. Records the commands sent.
-class FedPcsc : public PcscApi
+// The one card answers each command from a table, and refuses the commands that the table
+// does not know with 6A 82. Records the commands sent.
+class FedPcsc : public OneCardPcsc
 {
 public:
     explicit FedPcsc(QMap<QString, FedAnswer> answers)
@@ -37,40 +36,6 @@ public:
 
     const QStringList& Commands() const { return m_commands; }
 
-    LONG EstablishContext(DWORD, SCARDCONTEXT& context) override
-    {
-        context = ++m_lastContext;
-        return SCARD_S_SUCCESS;
-    }
-    LONG ReleaseContext(SCARDCONTEXT) override { return SCARD_S_SUCCESS; }
-    LONG IsValidContext(SCARDCONTEXT context) override
-    {
-        return context != 0 ? SCARD_S_SUCCESS : SCARD_E_INVALID_HANDLE;
-    }
-    LONG ListReaders(SCARDCONTEXT, char* names, DWORD& length) override
-    {
-        static constexpr char Names[] = "Fed Reader 00\0";
-        if (names)
-            std::memcpy(names, Names, sizeof Names);
-        length = sizeof Names;
-        return SCARD_S_SUCCESS;
-    }
-    LONG GetStatusChange(SCARDCONTEXT, DWORD, SCARD_READERSTATE* states, DWORD) override
-    {
-        states[0].dwEventState = SCARD_STATE_PRESENT | SCARD_STATE_CHANGED;
-        states[0].cbAtr = 2;
-        states[0].rgbAtr[0] = 0x3B;
-        states[0].rgbAtr[1] = 0x00;
-        return SCARD_S_SUCCESS;
-    }
-    LONG Connect(SCARDCONTEXT, const char*, DWORD, DWORD, SCARDHANDLE& card,
-                 DWORD& protocol) override
-    {
-        card = 1;
-        protocol = SCARD_PROTOCOL_T0;
-        return SCARD_S_SUCCESS;
-    }
-    LONG Disconnect(SCARDHANDLE, DWORD) override { return SCARD_S_SUCCESS; }
     LONG Transmit(SCARDHANDLE, const SCARD_IO_REQUEST*, const BYTE* command, DWORD commandLength,
                   BYTE* answer, DWORD& answerLength) override
     {
@@ -90,7 +55,6 @@ public:
 private:
     QMap<QString, FedAnswer> m_answers;
     QStringList m_commands;
-    SCARDCONTEXT m_lastContext = 0;
 };
 
 class FedAnswers : public ::testing::Test
