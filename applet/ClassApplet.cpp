@@ -7,6 +7,7 @@
 #include "FallbackTrust.h"
 #include "HeaderLines.h"
 #include "InetPost.h"
+#include "ReceivedAnswer.h"
 #include "TrimControls.h"
 #include "UrlAddress.h"
 
@@ -40,35 +41,6 @@ QByteArray VersionLine()
 QByteArray AtrLine(const QByteArray& atr)
 {
     return Line("X_APPLETPROTOCOL_CARDATR", TrimControls(atr));
-}
-
-// The received text starts with every header block of the transfer, each ended by an empty
-// line: those of interim answers and of followed redirections come ahead of the final
-// answer's. Headers become the lines of the last block, each with its first ": " made "=";
-// the answer body is what follows, its empty line included, with CR LF line ends, trimmed.
-QByteArray SplitReceived(const QByteArray& received, int headerBlocks, QByteArrayList& headers)
-{
-    headers.clear();
-    const QByteArrayList lines = SplitLines(received);
-    qsizetype i = 0;
-    for (int skipped = 0; skipped + 1 < headerBlocks && i < lines.size(); ++i) {
-        if (lines.at(i).isEmpty())
-            ++skipped;
-    }
-    for (; i < lines.size(); ++i) {
-        QByteArray line = lines.at(i);
-        if (line.isEmpty()) {
-            QByteArray body;
-            for (qsizetype j = i; j < lines.size(); ++j)
-                body += lines.at(j) + "\r\n";
-            return TrimControls(body);
-        }
-        const qsizetype separator = line.indexOf(": ");
-        if (separator >= 0)
-            line.replace(separator, 2, "=");
-        headers.append(line);
-    }
-    return {};
 }
 
 // libcurl's header callback, given one header line at a time: counts the blocks, each ended by

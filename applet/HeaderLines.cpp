@@ -22,6 +22,19 @@ QByteArrayList SplitLines(const QByteArray& text)
     return lines;
 }
 
+QByteArray NameValueLine(QByteArray line)
+{
+    const qsizetype separator = line.indexOf(": ");
+    if (separator >= 0)
+        line.replace(separator, 2, "=");
+    return line;
+}
+
+QByteArrayList HeaderList(const QByteArray& block)
+{
+    return SplitLines(QByteArray(block).replace(": ", "="));
+}
+
 QByteArray WithoutLineBreaks(const QByteArray& text)
 {
     QByteArray result = text;

@@ -200,7 +200,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     statusCode = status.toInt();
     const QByteArray block = ReceivedHeaderBlock(*reply, statusCode);
     if (block.size() <= HeaderBlockLimit)
-        headers = SplitLines(QByteArray(block).replace(": ", "="));
+        headers = HeaderList(block);
 
     // What arrived before a failure in the middle of the body still counts.
     QByteArray answer = reply->readAll();
