@@ -41,7 +41,10 @@ QString OriginPolicy::OriginOf(const QString& address)
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme();
     const bool web = scheme == QLatin1String("https") || scheme == QLatin1String("http");
-    if (!url.isValid() || !web || url.host().isEmpty() || !url.userInfo().isEmpty())
+    // User information, even an empty one ("https://@host"), is a credential to other
+    // parsers: libcurl sends it as one.
+    if (!url.isValid() || !web || url.host().isEmpty() ||
+        url.authority().contains(QLatin1Char('@')))
         return NoOrigin;
     const int port = url.port(scheme == QLatin1String("https") ? 443 : 80);
     return scheme + QStringLiteral("://") + url.host(QUrl::FullyEncoded) + QLatin1Char(':') +

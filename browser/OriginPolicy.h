@@ -19,8 +19,8 @@ public:
     bool AllowsPage(const QString& pageAddress, const QString& refused) const;
 
     // "scheme://host:port" with the scheme's port filled in; "null" for an address that has
-    // no such origin: one that is not plain http or https, carries a user name, or is not
-    // strictly well formed.
+    // no such origin: one that is not plain http or https, carries user information (an empty
+    // one too), or is not strictly well formed.
     static QString OriginOf(const QString& address);
 
 private:

@@ -69,6 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OriginCase{"https://loyalty.example:8443", "https://loyalty.example:8443"},
                     OriginCase{"https://loyalty.example:443/", "https://loyalty.example:443"},
                     OriginCase{"https://user@loyalty.example/", "null"},
+                    OriginCase{"https://@loyalty.example:443/applet", "null"},
                     OriginCase{"https://loyalty.example\\@evil.example/", "null"},
                     OriginCase{"https://loyalty.example /", "null"},
                     OriginCase{"https://loyalty.example/\n", "null"},
