@@ -1,0 +1,61 @@
+// The identity card's file read loop, against card answers from the input (StreamedPcsc);
+// the input's first byte picks the file. Properties: every READ BINARY addresses an offset
+// that the command can carry (P1's top bit clear), the loop ends within one length correction
+// per offset, a 6C answer is followed by the same read with the length it names, and the
+// stream holds exactly the data of the reads the card completed, in their order.
+#include "CardFuzzSetup.h"
+#include "ClassSmartCard.h"
+#include "DirectCardOwner.h"
+#include "FuzzInput.h"
+#include "StreamedPcsc.h"
+
+#include <QBuffer>
+
+namespace {
+
+// The offsets 0 to 7FFF in steps of 255, each read at most twice.
+constexpr qsizetype MaxReads = 2 * (0x7FFF / 255 + 1);
+
+bool IsReadBinary(const QByteArray& command)
+{
+    return command.size() == 5 && command.startsWith(QByteArray::fromHex("00B0"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    KeepTheLogOff();
+    if (size == 0)
+        return 0;
+    const auto kind = static_cast<EidFileKind>(data[0] % 16);
+    StreamedPcsc pcsc(InputBytes(data + 1, size - 1));
+    DirectCardOwner owner;
+    TSmartCard card(owner, pcsc);
+    QByteArray file;
+    QBuffer stream(&file);
+    stream.open(QIODevice::ReadWrite);
+    card.ReadFile(kind, stream);
+
+    const QList<StreamedPcsc::Exchange>& exchanges = pcsc.Exchanges();
+    QByteArray expected;
+    qsizetype reads = 0;
+    for (qsizetype i = 0; i < exchanges.size(); ++i) {
+        const StreamedPcsc::Exchange& exchange = exchanges[i];
+        if (!IsReadBinary(exchange.command))
+            continue;
+        ++reads;
+        FUZZ_CHECK((static_cast<quint8>(exchange.command[2]) & 0x80) == 0);
+        const int statusWord = StatusWordOf(exchange);
+        if (statusWord >> 8 == 0x90)
+            expected += exchange.answer.chopped(2);
+        if (statusWord >> 8 == 0x6C && i + 1 < exchanges.size()) {
+            const QByteArray& next = exchanges[i + 1].command;
+            FUZZ_CHECK(next.first(4) == exchange.command.first(4));
+            FUZZ_CHECK(static_cast<quint8>(next[4]) == (statusWord & 0xFF));
+        }
+    }
+    FUZZ_CHECK(reads <= MaxReads);
+    FUZZ_CHECK(file == expected);
+    return 0;
+}
