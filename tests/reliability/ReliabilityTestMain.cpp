@@ -1,10 +1,11 @@
 #include "TrustedHome.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -15,10 +16,19 @@ constexpr int kSkipped = 77;
 
 // The main of the matrix's cases. The programs they start run with a home whose NSS database
 // trusts the test CA. A run in which nothing failed and nothing passed, every case having been
-// skipped, ends with the skip code; a failure is never hidden behind a skip.
+// skipped, ends with the skip code; a failure is never hidden behind a skip. The secrets check
+// draws texts as the client's widgets draw them: on the test display where a case has one, off
+// the screen otherwise.
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // Told on the command line rather than in the environment, which the programs inherit.
+    std::vector<char*> arguments(argv, argv + argc);
+    char platformOption[] = "-platform";
+    char offscreen[] = "offscreen";
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        arguments.insert(arguments.begin() + 1, {platformOption, offscreen});
+    int count = static_cast<int>(arguments.size());
+    QApplication application(count, arguments.data());
     testing::InitGoogleTest(&argc, argv);
     const auto home =
         std::make_unique<TrustedHome>(QStringLiteral(QUILLARINE_PKI_DIR "/server-ca.pem"));
