@@ -6,6 +6,7 @@
 #include "CodePage.h"
 #include "HeaderLines.h"
 #include "InstallationSettings.h"
+#include "ReceivedAnswer.h"
 #include "SystemMessage.h"
 
 #include <QCoreApplication>
@@ -126,33 +127,6 @@ void WaitForAnswer(QNetworkReply& reply)
         loop.exec();
 }
 
-// Qt joins the values of a header received more than once into one value, separated by
-// ", " (Set-Cookie values by a line break), at the place of the last of them. Only the line
-// break can be told from the value itself: a ", " may as well be part of one value, as in a
-// date, and the service sends each of its headers once, so other values stay whole.
-QByteArrayList ReceivedValues(const QByteArray& name, const QByteArray& value)
-{
-    if (name.compare("Set-Cookie", Qt::CaseInsensitive) == 0)
-        return value.split('\n');
-    return {value};
-}
-
-// The status line and the header lines as the server sent them, ended by an empty line.
-QByteArray ReceivedHeaderBlock(const QNetworkReply& reply, int statusCode)
-{
-    QByteArray block = "HTTP/1.1 " + QByteArray::number(statusCode);
-    const QByteArray reason =
-        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    if (!reason.isEmpty())
-        block += ' ' + reason;
-    block += "\r\n";
-    for (const auto& [name, value] : reply.rawHeaderPairs()) {
-        for (const QByteArray& part : ReceivedValues(name, value))
-            block += name + ": " + part + "\r\n";
-    }
-    return block + "\r\n";
-}
-
 } // namespace
 
 std::optional<QByteArray> InetPost(const AppletController& controller, const QString& host,
@@ -198,7 +172,9 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
         return std::nullopt;
     }
     statusCode = status.toInt();
-    const QByteArray block = ReceivedHeaderBlock(*reply, statusCode);
+    const QByteArray block = RebuiltHeaderBlock(
+        statusCode, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+        reply->rawHeaderPairs());
     if (block.size() <= HeaderBlockLimit)
         headers = HeaderList(block);
 

@@ -23,3 +23,18 @@ QByteArray SplitReceived(const QByteArray& received, int headerBlocks, QByteArra
     }
     return {};
 }
+
+QByteArray RebuiltHeaderBlock(int statusCode, const QByteArray& reason,
+                              const QList<std::pair<QByteArray, QByteArray>>& headers)
+{
+    QByteArray block = "HTTP/1.1 " + QByteArray::number(statusCode);
+    if (!reason.isEmpty())
+        block += ' ' + reason;
+    block += "\r\n";
+    for (const auto& [name, value] : headers) {
+        const bool cookies = name.compare("Set-Cookie", Qt::CaseInsensitive) == 0;
+        for (const QByteArray& part : cookies ? value.split('\n') : QByteArrayList{value})
+            block += name + ": " + part + "\r\n";
+    }
+    return block + "\r\n";
+}

@@ -1,10 +1,11 @@
 // The answer's header block as both HTTP clients keep it, and the applet client's questions
 // about it. The input is the service's header lines, "name:value" a line; the block the
 // service would send is made of them, with names that HTTP allows and values trimmed as HTTP
-// reads them. Properties: the two clients keep the same lines but for the ": " inside values,
-// which the fallback keeps and the primary makes "=" as it does the separator; and every
-// question about a header gets the value of that header's first line, whole (on the primary
-// with that change), whatever letter case its name is in.
+// reads them. Properties: the two clients keep the same lines (the primary those of the block
+// it rebuilds from what Qt parsed) but for the ": " inside values, which the fallback keeps
+// and the primary makes "=" as it does the separator; and every question about a header gets
+// the value of that header's first line, whole (on the primary with that change), whatever
+// letter case its name is in.
 #include "ClassApplet.h"
 #include "CodePage.h"
 #include "FuzzInput.h"
@@ -48,13 +49,45 @@ QList<Header> HeadersOf(const QByteArray& input)
 }
 
 // The value of the first header of that name; the second part is false when there is none.
-std::pair<QByteArray, bool> FirstValue(const QList<Header>& headers, const char* name)
+std::pair<QByteArray, bool> FirstValue(const QList<Header>& headers, const QByteArray& name)
 {
     for (const Header& header : headers) {
         if (header.name.compare(name, Qt::CaseInsensitive) == 0)
             return {header.value, true};
     }
     return {{}, false};
+}
+
+QList<Header> FirstOfEachName(const QList<Header>& headers)
+{
+    QList<Header> once;
+    for (const Header& header : headers) {
+        if (!FirstValue(once, header.name).second)
+            once.append(header);
+    }
+    return once;
+}
+
+QByteArray SentBlock(const QList<Header>& headers)
+{
+    QByteArray block = "HTTP/1.1 200 OK\r\n";
+    for (const Header& header : headers)
+        block += header.name + ": " + header.value + "\r\n";
+    return block + "\r\n";
+}
+
+// What Qt parses of a block in which no header comes twice: each header as it came.
+QList<std::pair<QByteArray, QByteArray>> ParsedPairs(const QList<Header>& headers)
+{
+    QList<std::pair<QByteArray, QByteArray>> pairs;
+    for (const Header& header : headers)
+        pairs.append({header.name, header.value});
+    return pairs;
+}
+
+QByteArray AsSent(QByteArray value)
+{
+    return value;
 }
 
 // The value as the primary client keeps it.
@@ -85,23 +118,21 @@ void CheckQuestions(const QByteArrayList& lines, const QList<Header>& headers,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const QList<Header> headers = HeadersOf(InputBytes(data, size));
-    QByteArray block = "HTTP/1.1 200 OK\r\n";
-    for (const Header& header : headers)
-        block += header.name + ": " + header.value + "\r\n";
-    block += "\r\n";
-
-    // The primary rebuilds the block from what Qt parsed (how Qt joins a header received twice
-    // is the primary client's tests' to show); the fallback receives it with the body after it.
-    const QByteArrayList primary = HeaderList(block);
+    // The fallback reads the block as it came, with the body after it.
+    const QList<Header> sent = HeadersOf(InputBytes(data, size));
     QByteArrayList fallback;
-    SplitReceived(block + "body", 1, fallback);
+    SplitReceived(SentBlock(sent) + "body", 1, fallback);
+    CheckQuestions(fallback, sent, &AsSent);
+
+    // The primary rebuilds the block from what Qt parsed. The service sends each header once
+    // (how Qt joins one received twice is the primary client's tests' to show).
+    const QList<Header> once = FirstOfEachName(sent);
+    const QByteArrayList primary = HeaderList(RebuiltHeaderBlock(200, "OK", ParsedPairs(once)));
+    SplitReceived(SentBlock(once) + "body", 1, fallback);
     FUZZ_CHECK(!primary.isEmpty() && primary.back().isEmpty());
     FUZZ_CHECK(fallback.size() == primary.size() - 1);
     for (qsizetype i = 0; i < fallback.size(); ++i)
         FUZZ_CHECK(EveryColonBlankMade(fallback.at(i)) == primary.at(i));
-
-    CheckQuestions(fallback, headers, [](QByteArray value) { return value; });
-    CheckQuestions(primary, headers, &EveryColonBlankMade);
+    CheckQuestions(primary, once, &EveryColonBlankMade);
     return 0;
 }
