@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -27,6 +28,26 @@ QString MonthFileName(const QDate& date)
 {
     return date.toString(QStringLiteral("yyyy-MM-")) + QStringLiteral("quillarine.log");
 }
+
+// The names of the month's log and of the one two months back, made anew only when the day or
+// the folder changes: formatting a date takes longer than writing the line.
+struct MonthFiles
+{
+    QString folder;
+    QDate today;
+    QByteArray oldFile;
+    QString file;
+
+    void Update(const QString& newFolder, const QDate& newToday)
+    {
+        if (newToday == today && newFolder == folder)
+            return;
+        folder = newFolder;
+        today = newToday;
+        oldFile = QFile::encodeName(folder + MonthFileName(today.addMonths(-2)));
+        file = folder + MonthFileName(today);
+    }
+};
 
 QString DateTimeText(const QDateTime& moment)
 {
@@ -52,11 +73,19 @@ QString StampText(const QDateTime& moment)
     return stamp;
 }
 
+// Called with the log's lock held.
 QString LogFileName(const QDate& today)
 {
-    const QString folder = DebugLogEnvironment::Folder();
-    unlink(QFile::encodeName(folder + MonthFileName(today.addMonths(-2))).constData());
-    return folder + MonthFileName(today);
+    static MonthFiles names;
+    names.Update(DebugLogEnvironment::Folder(), today);
+    unlink(names.oldFile.constData());
+    return names.file;
+}
+
+// The code points of Unicode's control category, asked of every character of every line.
+bool IsControl(QChar c)
+{
+    return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
 // Messages carry outside text (a page's alert, a service's headers): with its controls
@@ -65,19 +94,22 @@ QString LogFileName(const QDate& today)
 // itself reads like an escaped line break, but it still cannot break the line.
 QString EscapedControls(const QString& text)
 {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\r'))
+    const auto firstControl = std::find_if(text.cbegin(), text.cend(), IsControl);
+    if (firstControl == text.cend())
+        return text;
+    QString escaped = text.first(firstControl - text.cbegin());
+    escaped.reserve(text.size() + 8);
+    for (auto c = firstControl; c != text.cend(); ++c) {
+        if (*c == QLatin1Char('\r'))
             escaped += QStringLiteral("\\r");
-        else if (c == QLatin1Char('\n'))
+        else if (*c == QLatin1Char('\n'))
             escaped += QStringLiteral("\\n");
-        else if (c.category() == QChar::Other_Control)
+        else if (IsControl(*c))
             escaped +=
                 QStringLiteral("\\x") +
-                QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+                QString::number(c->unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
         else
-            escaped += c;
+            escaped += *c;
     }
     return escaped;
 }
@@ -144,6 +176,7 @@ void DebugLog(const QString& message)
 
 QString GetLogFileName()
 {
+    QMutexLocker locker(&logLock);
     return LogFileName(DebugLogEnvironment::Now().date());
 }
 
