@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -63,6 +66,48 @@ bool NameTheHost(X509_VERIFY_PARAM* parameters, const QString& host)
     return X509_VERIFY_PARAM_set1_host(parameters, name.constData(), name.size()) == 1;
 }
 
+// The authorities of the bundle last read, kept while its file stays the same: parsing a PEM
+// file costs OpenSSL more than the check itself, and every request to the service checks.
+class BundleStores
+{
+public:
+    // A reference to the file's authorities; none when the file cannot be read.
+    Store Authorities(const QString& bundleFile)
+    {
+        const QByteArray name = QFile::encodeName(bundleFile);
+        struct stat status = {};
+        if (stat(name.constData(), &status) != 0)
+            return nullptr;
+        const std::lock_guard locker(m_lock);
+        if (!m_store || name != m_name || !SameFile(status, m_status)) {
+            Store store(X509_STORE_new());
+            if (!store || X509_STORE_load_file(store.get(), name.constData()) != 1)
+                return nullptr;
+            m_store = std::move(store);
+            m_name = name;
+            m_status = status;
+        }
+        if (X509_STORE_up_ref(m_store.get()) != 1)
+            return nullptr;
+        return Store(m_store.get());
+    }
+
+private:
+    static bool SameFile(const struct stat& a, const struct stat& b)
+    {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    std::mutex m_lock;
+    QByteArray m_name;
+    struct stat m_status = {};
+    Store m_store;
+};
+
+BundleStores bundleStores;
+
 } // namespace
 
 bool BundleVouchesFor(const QString& bundleFile, const QList<QSslCertificate>& chain,
@@ -70,9 +115,8 @@ bool BundleVouchesFor(const QString& bundleFile, const QList<QSslCertificate>& c
 {
     if (bundleFile.isEmpty() || chain.isEmpty() || host.isEmpty())
         return false;
-    const Store authorities(X509_STORE_new());
-    if (!authorities ||
-        X509_STORE_load_file(authorities.get(), QFile::encodeName(bundleFile).constData()) != 1)
+    const Store authorities = bundleStores.Authorities(bundleFile);
+    if (!authorities)
         return false;
     const Certificate server = FromQt(chain.first());
     const Certificates intermediates = Intermediates(chain);

@@ -67,6 +67,14 @@ TEST(BundleTrust, TakesEveryAuthorityOfTheFileAndNoOther)
     EXPECT_FALSE(BundleVouchesFor(folder.filePath(QStringLiteral("missing.pem")), server, host));
     EXPECT_FALSE(BundleVouchesFor(QString(), server, host));
     EXPECT_FALSE(BundleVouchesFor(both, {}, host));
+
+    // The same file rewritten counts with its new authorities, whichever way it changed.
+    const QString changing = write("changing.pem", servicePem);
+    EXPECT_TRUE(BundleVouchesFor(changing, server, host));
+    write("changing.pem", foreignPem);
+    EXPECT_FALSE(BundleVouchesFor(changing, server, host)) << "an authority taken out still counts";
+    write("changing.pem", foreignPem + servicePem);
+    EXPECT_TRUE(BundleVouchesFor(changing, server, host)) << "an authority added does not count";
 }
 
 TEST(BundleTrust, ForgivesNothingButAnUntrustedIssuer)
