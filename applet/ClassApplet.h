@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InetPost.h"
+
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QString>
@@ -79,6 +81,8 @@ private:
     QByteArray HeaderValue(const QByteArray& name) const;
     bool FlagSet(const QByteArray& name) const;
     bool IsFinished(const QString& url, const QByteArrayList& lines, const QByteArray& body);
+
+    TlsSession m_tlsSession;
 };
 
 // libcurl's write callback: appends the chunk, up to a zero byte in it, to the ReceiveBuffer

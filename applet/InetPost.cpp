@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <memory>
@@ -79,13 +80,28 @@ void PrepareTls()
 }
 Q_COREAPP_STARTUP_FUNCTION(PrepareTls)
 
+// The system's proxy library loads its modules and reads its sources at its first question.
+// Asked once on a pool thread at the start, where a slow source keeps nobody waiting; the
+// application waits for the pool's work before it ends.
+void PrepareSystemProxy()
+{
+    QThreadPool::globalInstance()->start([] {
+        SystemProxyFactory().queryProxy(
+            QNetworkProxyQuery(QUrl(QStringLiteral("https://localhost/"))));
+    });
+}
+Q_COREAPP_STARTUP_FUNCTION(PrepareSystemProxy)
+
 // The system's authorities are left to Qt, which looks them up in the system's folder by
 // hash while the configuration's list of authorities is untouched: loading them all would take
 // longer than a whole card reading.
-QSslConfiguration TlsConfiguration()
+QSslConfiguration TlsConfiguration(const TlsSession& session, const QString& host)
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    if (session.host == host)
+        tls.setSessionTicket(session.ticket);
     return tls;
 }
 
@@ -133,7 +149,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
                                    const QString& path, const QByteArray& body,
                                    const QByteArrayList& extraHeaders, const QByteArray& userAgent,
                                    const QByteArray& cookie, QByteArrayList& headers,
-                                   qint32& statusCode)
+                                   qint32& statusCode, TlsSession& session)
 {
     // The path is parsed under a stand-in host, so that its query and fragment come apart
     // as they would in the full URL; the real host must then be a host name, with no port.
@@ -151,7 +167,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setSslConfiguration(TlsConfiguration());
+    request.setSslConfiguration(TlsConfiguration(session, url.host()));
     for (const QByteArray& line : FixedLines(host, userAgent, cookie) + extraHeaders)
         AddLine(request, line);
     // The body is the card's bytes, not a form, which a service framework may parse and
@@ -171,6 +187,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
         LogFailure(QStringLiteral("HTTPSendRequest"), reply->errorString(), reply->error());
         return std::nullopt;
     }
+    session = {url.host(), reply->sslConfiguration().sessionTicket()};
     statusCode = status.toInt();
     const QByteArray block = RebuiltHeaderBlock(
         statusCode, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),

@@ -8,6 +8,16 @@
 
 class AppletController;
 
+// The TLS session of a card's last request, which its next request to the same host offers the
+// service again: the requests of one reading follow each other within moments, and a resumed
+// session spares both sides the certificates' exchange and checks. Each request still opens a
+// connection of its own.
+struct TlsSession
+{
+    QString host;
+    QByteArray ticket;
+};
+
 // The primary HTTP client: one HTTPS POST of path to host on port 443, over HTTP/1.1, with TLS
 // verified against the system's CA store plus the installation's CaBundle file. Runs on the
 // calling thread and blocks it until the answer is in, at most 60 seconds.
@@ -17,6 +27,9 @@ class AppletController;
 // Accept-Language, Accept-Charset, Keep-Alive and Connection lines, Cookie (also when empty),
 // then extraHeaders ("Name: value" each) and Content-Type; Qt adds its own Content-Length and
 // Accept-Encoding after them. CR, LF and zero bytes inside the values are dropped.
+//
+// The request resumes session when it was had with the same host, and session becomes the
+// answer's TLS session.
 //
 // The proxy is the system's, unless the controller has a proxy login: then it is the
 // installation's ProxyHost on port 80 with the controller's login and password.
@@ -29,4 +42,4 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
                                    const QString& path, const QByteArray& body,
                                    const QByteArrayList& extraHeaders, const QByteArray& userAgent,
                                    const QByteArray& cookie, QByteArrayList& headers,
-                                   qint32& statusCode);
+                                   qint32& statusCode, TlsSession& session);

@@ -42,6 +42,16 @@ asio::awaitable<void> Handshake(TlsStream& stream)
     co_await stream.async_handshake(asio::ssl::stream_base::server, asio::use_awaitable);
 }
 
+bool ResumedSession(tcp::socket&)
+{
+    return false;
+}
+
+bool ResumedSession(TlsStream& stream)
+{
+    return SSL_session_reused(stream.native_handle()) == 1;
+}
+
 bool WantsContinue(const http::request_parser<http::string_body>& parser)
 {
     return boost::beast::iequals(parser.get()[http::field::expect], "100-continue");
@@ -103,6 +113,7 @@ private:
         const std::size_t headSize = co_await asio::async_read_until(
             stream, asio::dynamic_buffer(received, kHeadLimit), "\r\n\r\n", asio::use_awaitable);
         RecordedRequest request = ParseRequestHead(std::string_view(received).substr(0, headSize));
+        request.resumedSession = ResumedSession(stream);
         auto buffer = asio::dynamic_buffer(received);
 
         http::request_parser<http::string_body> parser;

@@ -22,6 +22,8 @@ struct RecordedRequest
     std::string requestLine{};
     std::vector<RecordedHeader> headers{};
     std::string body{};
+    // Whether the request came over a TLS session resumed from an earlier connection.
+    bool resumedSession = false;
 
     std::string Method() const;
     std::string Target() const;

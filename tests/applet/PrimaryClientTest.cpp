@@ -111,6 +111,19 @@ TEST_F(PrimaryClient, LineBreaksInsideValuesCannotAddHeaderLines)
     EXPECT_EQ(request.Header("X_APPLETPROTOCOL_CARDATR"), "3BX-Injected: atr");
 }
 
+TEST_F(PrimaryClient, TheRequestsOfOneCardResumeTheirTlsSessionAndNoOtherCardsDo)
+{
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    EXPECT_FALSE(LastRequest().resumedSession);
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    EXPECT_TRUE(LastRequest().resumedSession);
+
+    TApplet nextCard;
+    nextCard.Controller = &controller;
+    nextCard.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    EXPECT_FALSE(LastRequest().resumedSession);
+}
+
 TEST_F(PrimaryClient, AnAddressWithThePlainSchemeStillGoesOverTlsToPort443)
 {
     const std::size_t before = service->Requests().size();
