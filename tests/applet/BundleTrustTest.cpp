@@ -28,7 +28,7 @@ TEST(BundleTrust, VouchesForItsCertificatesOnlyInDateAndForTheirNames)
     const Case cases[] = {
         {"server.pem", "127.0.0.11", true},
         {"server.pem", "localhost", true},
-        {"server.pem", "127.0.0.31", false},
+        {"server.pem", "127.0.0.61", false},
         {"server.pem", "127.0.0.1.example", false},
         {"server-other-host.pem", "elsewhere.example", true},
         {"server-other-host.pem", "127.0.0.16", false},
