@@ -4,10 +4,10 @@
 #include <QStringList>
 
 // Which web origins the page bridge serves: the pages it answers and the services it lets a
-// reading deliver card data to. The list is the installation setting AllowedOrigins, read
-// afresh at every check (origins separated by blanks or commas, such as
-// "https://loyalty.example https://pos.example:8443"); when the setting is empty, the origin
-// of the running environment's start address alone.
+// reading deliver card data to, and so where the applet clients follow a redirection. The
+// list is the installation setting AllowedOrigins, read afresh at every check (origins
+// separated by blanks or commas, such as "https://loyalty.example https://pos.example:8443");
+// when the setting is empty, the origin of the running environment's start address alone.
 class OriginPolicy
 {
 public:
