@@ -8,8 +8,11 @@
 #include "HeaderLines.h"
 #include "InetPost.h"
 #include "ReceivedAnswer.h"
+#include "RedirectPolicy.h"
 #include "TrimControls.h"
 #include "UrlAddress.h"
+
+#include <QUrl>
 
 namespace {
 
@@ -52,6 +55,31 @@ std::size_t CountHeaderBlock(char* line, std::size_t size, std::size_t count, vo
     if (text == "\r\n" || text == "\n")
         ++*static_cast<int*>(blocks);
     return length;
+}
+
+// What libcurl's hook ahead of each request needs to tell the first request from a followed
+// redirection, and to judge the redirection.
+struct RedirectionCheck
+{
+    const CurlEntryPoints& curl;
+    CURL* handle;
+    QByteArray firstAddress;
+    RedirectPolicy policy;
+};
+
+// libcurl's hook once the connection for a request is up and before the request goes out on
+// it. libcurl has no hook of its own for the redirections it follows; it has this one, where
+// the address being fetched is the redirection's, resolved.
+int CheckRedirection(void* check, char*, char*, int, int)
+{
+    const RedirectionCheck& c = *static_cast<const RedirectionCheck*>(check);
+    const char* address = nullptr;
+    c.curl.easy_getinfo(c.handle, CURLINFO_EFFECTIVE_URL, &address);
+    if (address && c.firstAddress == address)
+        return CURL_PREREQFUNC_OK;
+    return c.policy.Allows(QString::fromLatin1(address), QStringLiteral("Curl"))
+               ? CURL_PREREQFUNC_OK
+               : CURL_PREREQFUNC_ABORT;
 }
 
 } // namespace
@@ -211,12 +239,21 @@ QByteArray TApplet::CurlPost(const QString& url, const QByteArray& body,
     lines = curl->slist_append(lines, ContentTypeLine);
     int headerBlocks = 0;
     if (CURL* handle = curl->easy_init()) {
-        const QByteArray address = url.toUtf8();
+        // libcurl gets the address as QUrl reads it, the reading the origin policy checked, in
+        // ASCII: given the page's text, it would convert a host's non-ASCII characters from the
+        // locale's code set and could reach another name.
+        const QByteArray address = QUrl(url, QUrl::StrictMode).toEncoded();
         const FallbackTrust trust;
         const QByteArray agent = WithoutLineBreaks(userAgent);
         const QByteArray cookieText = WithoutLineBreaks(cookie);
+        const RedirectionCheck redirections{*curl, handle, address,
+                                            RedirectPolicy(QString::fromLatin1(address))};
         curl->easy_setopt(handle, CURLOPT_URL, address.constData());
-        curl->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl->easy_setopt(handle, CURLOPT_PREREQDATA, &redirections);
+        // A libcurl without the hook follows no redirection at all.
+        const bool checked =
+            curl->easy_setopt(handle, CURLOPT_PREREQFUNCTION, &CheckRedirection) == CURLE_OK;
+        curl->easy_setopt(handle, CURLOPT_FOLLOWLOCATION, checked ? 1L : 0L);
         curl->easy_setopt(handle, CURLOPT_WRITEDATA, this);
         curl->easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlWrite);
         curl->easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);

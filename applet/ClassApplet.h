@@ -70,9 +70,10 @@ public:
                         const QByteArrayList& extraHeaders);
 
     // The fallback client, over libcurl; follows the URL's own scheme (HTTP or HTTPS only)
-    // and port. Without libcurl it answers nothing at once and leaves Headers as it was;
-    // otherwise Headers becomes the final answer's header block, past any interim answer or
-    // followed redirection, and the body is what follows it.
+    // and port, and a redirection only where RedirectPolicy allows it. Without libcurl it
+    // answers nothing at once and leaves Headers as it was; otherwise Headers becomes the
+    // final answer's header block, past any interim answer or followed redirection (a refused
+    // redirection is the final answer), and the body is what follows it.
     QByteArray CurlPost(const QString& url, const QByteArray& body, const QByteArray& userAgent,
                         const QByteArray& cookie, const QByteArrayList& extraHeaders);
 

@@ -28,6 +28,7 @@ bool ResolveAll()
     CurlEntryPoints& e = entryPoints;
     return Resolve(e.easy_init, "curl_easy_init") && Resolve(e.easy_setopt, "curl_easy_setopt") &&
            Resolve(e.easy_perform, "curl_easy_perform") &&
+           Resolve(e.easy_getinfo, "curl_easy_getinfo") &&
            Resolve(e.easy_cleanup, "curl_easy_cleanup") &&
            Resolve(e.slist_append, "curl_slist_append") &&
            Resolve(e.slist_free_all, "curl_slist_free_all") &&

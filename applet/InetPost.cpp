@@ -7,6 +7,7 @@
 #include "HeaderLines.h"
 #include "InstallationSettings.h"
 #include "ReceivedAnswer.h"
+#include "RedirectPolicy.h"
 #include "SystemMessage.h"
 
 #include <QCoreApplication>
@@ -43,14 +44,14 @@ void LogFailure(const QString& call, QString text, quint32 code)
     DebugLog(call + QStringLiteral(" failed: ") + text + QLatin1Char(' ') + HexCode(code));
 }
 
-QByteArrayList FixedLines(const QString& host, const QByteArray& userAgent,
+QByteArrayList FixedLines(const QByteArray& host, const QByteArray& userAgent,
                           const QByteArray& cookie)
 {
     // Qt takes an empty User-Agent for a missing one and sends its own at the end of the
     // block; a lone blank is an empty value to the receiver and keeps the line in its place.
     const QByteArray agent = WithoutLineBreaks(userAgent);
     return {
-        "Host: " + ToAnsi(host),
+        "Host: " + host,
         "User-Agent: " + (agent.isEmpty() ? QByteArray(" ") : agent),
         "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8",
         "Accept-Language: fr,fr-fr;q=0.5",
@@ -131,6 +132,18 @@ void ChooseProxy(QNetworkAccessManager& manager, const AppletController& control
                                    controller.GetProxyPassword()));
 }
 
+// The card data and the cookie go again to wherever a redirection points, so a refused one
+// ends the exchange.
+void FollowOnlyAllowedRedirections(QNetworkReply& reply, const RedirectPolicy& policy)
+{
+    QObject::connect(&reply, &QNetworkReply::redirected, &reply, [&reply, &policy](const QUrl& to) {
+        if (policy.Allows(to.toString(QUrl::FullyEncoded), QStringLiteral("InetPost")))
+            emit reply.redirectAllowed();
+        else
+            reply.abort();
+    });
+}
+
 void WaitForAnswer(QNetworkReply& reply)
 {
     QEventLoop loop;
@@ -155,6 +168,9 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     // as they would in the full URL; the real host must then be a host name, with no port.
     QUrl url(QStringLiteral("https://localhost") + path);
     url.setHost(host, QUrl::StrictMode);
+    // The Host line names the host connected to, in ASCII, however the page spelled it: the
+    // name after IDNA, an address such as "0x7f000001" as the address it stands for.
+    const QByteArray hostLine = url.authority(QUrl::FullyEncoded).toLatin1();
     url.setPort(443);
     // An invalid host name leaves the URL with none.
     if (url.host().isEmpty()) {
@@ -168,7 +184,9 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setSslConfiguration(TlsConfiguration(session, url.host()));
-    for (const QByteArray& line : FixedLines(host, userAgent, cookie) + extraHeaders)
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    for (const QByteArray& line : FixedLines(hostLine, userAgent, cookie) + extraHeaders)
         AddLine(request, line);
     // The body is the card's bytes, not a form, which a service framework may parse and
     // consume; without a type Qt would send one of a form, with a warning on every request.
@@ -179,6 +197,8 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     ChooseProxy(manager, controller);
     const std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
     TrustTheInstallationsAuthorities(*reply, url.host(QUrl::FullyEncoded));
+    const RedirectPolicy redirects(url.toString(QUrl::FullyEncoded));
+    FollowOnlyAllowedRedirections(*reply, redirects);
     WaitForAnswer(*reply);
 
     // An answer of any status was delivered; without a status line nothing was.
@@ -195,8 +215,9 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     if (block.size() <= HeaderBlockLimit)
         headers = HeaderList(block);
 
-    // What arrived before a failure in the middle of the body still counts.
-    QByteArray answer = reply->readAll();
+    // What arrived before a failure in the middle of the body still counts. A refused
+    // redirection is closed: its answer has no body.
+    QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
     const qsizetype zero = answer.indexOf('\0');
     if (zero >= 0)
         answer.truncate(zero);

@@ -28,6 +28,9 @@ struct TlsSession
 // then extraHeaders ("Name: value" each) and Content-Type; Qt adds its own Content-Length and
 // Accept-Encoding after them. CR, LF and zero bytes inside the values are dropped.
 //
+// The Host line is the host connected to, in ASCII. A redirection is followed only where
+// RedirectPolicy allows it; a refused one ends the exchange (logged).
+//
 // The request resumes session when it was had with the same host, and session becomes the
 // answer's TLS session.
 //

@@ -10,7 +10,8 @@
 #include <vector>
 
 // The applet client of a test against the service counterpart: the installation trusts the
-// test CA, each test starts on a fresh debug log, and the client asks the controller.
+// test CA and lists no allowed origins, each test starts on a fresh debug log, and the client
+// asks the controller.
 template <typename ControllerType = TestController>
 class AppletClientTest : public testing::Test
 {
@@ -23,6 +24,8 @@ protected:
 
     void SetUp() override
     {
+        // Without a list of origins, a redirection may keep only to the request's own origin.
+        SetInstallationSetting(QStringLiteral("AllowedOrigins"), QString());
         StartFreshDebugLog();
         applet.Controller = &controller;
     }

@@ -4,12 +4,15 @@
 #include "AppletClientTest.h"
 #include "CurlLibrary.h"
 #include "MessageCases.h"
+#include "RedirectionCases.h"
+#include "TestLocales.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -77,6 +80,26 @@ TEST_F(FallbackClient, SendsTheProtocolLinesAsItsOnlyExtraHeaderLines)
             EXPECT_EQ(request.Header(fixed), std::nullopt) << message.name << " " << fixed;
         EXPECT_EQ(request.body, message.body) << message.name;
     }
+}
+
+// libcurl gets the address that the origin policy checked, in its ASCII form: given the raw
+// text, it would read the host's bytes in the locale's code set and look up another name (here
+// one that no one answers for).
+TEST_F(FallbackClient, SendsToTheCheckedAddressWhateverTheLocale)
+{
+    const TestLocales locales{{"fr_BE", "ISO-8859-1"}};
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_TRUE(std::setlocale(LC_CTYPE, "fr_BE.ISO-8859-1")) << "localedef made no locale";
+    const char16_t* const hosts[] = {u"127.0.0.\u00AD12", u"0x7f00000c"};
+    for (const char16_t* host : hosts) {
+        const QString url =
+            QStringLiteral("https://") + QString::fromUtf16(host) + QStringLiteral(":8443/applet");
+        const std::size_t before = tls->Requests().size();
+        applet.SendHelloMessage(url, "id", QStringLiteral("3B"));
+        ASSERT_EQ(tls->Requests().size(), before + 1) << url.toStdString();
+        EXPECT_EQ(LastRequest(*tls).Header("Host"), "127.0.0.12:8443") << url.toStdString();
+    }
+    std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 TEST_F(FallbackClient, FollowsThePlainSchemeAndItsPort)
@@ -153,10 +176,12 @@ struct EarlierBlockCase
     bool interimContinue;
 };
 
-// An interim answer or a redirection ahead of the final answer: the final answer's header
-// block is the one read, and none of its lines leaks into the body.
+// An interim answer or a redirection (to an allowed origin) ahead of the final answer: the
+// final answer's header block is the one read, and none of its lines leaks into the body.
 TEST_F(FallbackClient, OnlyTheFinalAnswersHeaderBlockIsRead)
 {
+    SetInstallationSetting(QStringLiteral("AllowedOrigins"),
+                           QStringLiteral("http://127.0.0.12:8080 https://127.0.0.12:8443"));
     const EarlierBlockCase cases[] = {{"interim continue", false, true},
                                       {"redirection", true, false},
                                       {"redirection to an interim continue", true, true}};
@@ -224,13 +249,16 @@ TEST_F(FallbackClient, RedirectionsToOtherProtocolsAreNotFollowed)
     const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text;
     EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 302 Found");
     EXPECT_FALSE(body.contains(QString::fromLocal8Bit(secretText))) << body.toStdString();
+}
 
-    redirect.headers = {{"Location", "http://127.0.0.12:8080/moved"}};
-    tls->SetAnswer(redirect);
-    plain->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
-    const std::size_t before = plain->Requests().size();
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
-    EXPECT_EQ(plain->Requests().size(), before + 1) << "HTTP redirections are followed";
+TEST_F(FallbackClient, FollowsARedirectionOnlyToAnAllowedOriginOverTls)
+{
+    TestService otherTls("127.0.0.12", 8446);
+    ExpectRedirectionsFollowedOnlyWhereAllowed(
+        applet,
+        {*tls, serviceUrl, otherTls, QStringLiteral("https://127.0.0.12:8446/moved"), *plain,
+         QStringLiteral("http://127.0.0.12:8080/moved")},
+        QStringLiteral("Curl"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "AppletClientTest.h"
 #include "ClassDebug.h"
 #include "MessageCases.h"
+#include "RedirectionCases.h"
 
 #include <QFile>
 #include <QProcess>
@@ -137,6 +138,32 @@ TEST_F(PrimaryClient, AnAddressWithoutPathPostsToTheRoot)
 {
     applet.SendHelloMessage(QStringLiteral("https://127.0.0.11"), "id", QStringLiteral("3B"));
     EXPECT_EQ(LastRequest().requestLine, "POST / HTTP/1.1");
+}
+
+// However the page spells the host, the Host line names the address connected to, in the
+// ASCII form that the origin policy checked.
+TEST_F(PrimaryClient, TheHostLineIsTheCheckedAddressInItsAsciiForm)
+{
+    const char16_t* const spellings[] = {u"0x7f00000b", u"2130706443", u"127.0.0.\u00AD11"};
+    for (const char16_t* spelling : spellings) {
+        const QString host = QString::fromUtf16(spelling);
+        const std::size_t before = service->Requests().size();
+        applet.SendHelloMessage(QStringLiteral("https://") + host + QStringLiteral("/applet"), "id",
+                                QStringLiteral("3B"));
+        ASSERT_EQ(service->Requests().size(), before + 1) << host.toStdString();
+        EXPECT_EQ(LastRequest().headers.at(0).line, "Host: 127.0.0.11") << host.toStdString();
+    }
+}
+
+TEST_F(PrimaryClient, FollowsARedirectionOnlyToAnAllowedOriginOverTls)
+{
+    TestService otherTls("127.0.0.11", 8443);
+    TestService plain("127.0.0.11", 8080, true);
+    ExpectRedirectionsFollowedOnlyWhereAllowed(
+        applet,
+        {*service, serviceUrl, otherTls, QStringLiteral("https://127.0.0.11:8443/moved"), plain,
+         QStringLiteral("http://127.0.0.11:8080/moved")},
+        QStringLiteral("InetPost"));
 }
 
 // Qt joins the values of a header received twice, and the joined value is none of them.
