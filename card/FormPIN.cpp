@@ -1,10 +1,10 @@
 #include "FormPIN.h"
 
 #include "PinArtwork.h"
+#include "PinEntry.h"
 
 #include <QFont>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QToolButton>
 
@@ -36,7 +36,7 @@ void PlaceFlatButton(QToolButton* button, const QRect& place, const QString& acc
 TfoPIN::TfoPIN(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
     , Image1(new QLabel(this))
-    , Edit1(new QLineEdit(this))
+    , Edit1(new PinEntry(this))
     , SpeedButton1(new QToolButton(this))
     , SpeedButton2(new QToolButton(this))
 {
@@ -51,7 +51,6 @@ TfoPIN::TfoPIN(QWidget* parent)
     Edit1->setGeometry(PinLayout::Entry);
     Edit1->setFrame(false);
     Edit1->setFont(EntryFont());
-    Edit1->setEchoMode(QLineEdit::Password);
     Edit1->setStyleSheet(QStringLiteral(
         "QLineEdit { background: white; color: black; lineedit-password-character: 42; }"));
     Edit1->setAccessibleName(QStringLiteral("PIN"));
@@ -68,10 +67,7 @@ TfoPIN::TfoPIN(QWidget* parent)
 
 QString TfoPIN::TakePin()
 {
-    QString typed = Edit1->text();
-    // A new text replaces the entry's own, leaving the typed one to the caller alone.
-    Edit1->setText(QString());
-    return typed;
+    return Edit1->TakeTyped();
 }
 
 // Painted once the dialog knows the screen it is on.

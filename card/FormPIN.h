@@ -4,7 +4,7 @@
 #include <QString>
 
 class QLabel;
-class QLineEdit;
+class PinEntry;
 class QToolButton;
 
 // The PIN entry, shown modally over the main window: one picture draws the whole dialog,
@@ -18,11 +18,11 @@ public:
     explicit TfoPIN(QWidget* parent);
 
     QLabel* const Image1;
-    QLineEdit* const Edit1;
+    PinEntry* const Edit1;
     QToolButton* const SpeedButton1;
     QToolButton* const SpeedButton2;
 
-    // The typed text, taken out of the entry so that the entry keeps no copy of it.
+    // The typed text, taken out of the entry, whose own room is wiped.
     QString TakePin();
 
 protected:

@@ -26,5 +26,5 @@ private:
 };
 
 // Overwrites the text's characters with zeros where this string alone owns them, then
-// leaves it empty.
-void WipeText(QString& text);
+// leaves it empty; buffer names it to the wipe watch.
+void WipeText(QString& text, const char* buffer);

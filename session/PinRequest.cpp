@@ -5,7 +5,7 @@ void PinRequest::Answer(QString pin)
     {
         std::lock_guard locker(m_lock);
         if (m_state != State::Open) {
-            WipeText(pin);
+            WipeText(pin, "PinRequest");
             return;
         }
         m_typed = std::move(pin);
@@ -20,7 +20,7 @@ void PinRequest::Withdraw()
         std::lock_guard locker(m_lock);
         if (m_state == State::Open)
             m_state = State::Withdrawn;
-        WipeText(m_typed);
+        WipeText(m_typed, "PinRequest");
     }
     m_changed.notify_all();
 }
@@ -37,5 +37,5 @@ void PinRequest::Wait(PinText& pin)
     m_changed.wait(locker, [this] { return m_state != State::Open; });
     if (m_state == State::Answered)
         pin.Set(std::move(m_typed));
-    WipeText(m_typed);
+    WipeText(m_typed, "PinRequest");
 }

@@ -1,6 +1,7 @@
 #include "ConsoleWindow.h"
 
 #include "CodePage.h"
+#include "WipeWatch.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -56,6 +57,7 @@ std::optional<QString> ReadLine(int descriptor, const QDeadlineTimer& deadline)
             line.append(byte);
     }
     std::fill(line.begin(), line.end(), '\0');
+    ShowWiped("PIN line", line.constData(), line.size());
     return text;
 }
 

@@ -1,8 +1,11 @@
 #include "FormPIN.h"
 #include "PinArtwork.h"
+#include "PinEntry.h"
 #include "QtPrinters.h"
+#include "WipeRecord.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -93,7 +96,37 @@ TEST_F(PinDialog, ShowsEveryTypedCharacterAsAStar)
     Open();
     QTest::keyClicks(m_dialog->Edit1, "40 7a1");
     EXPECT_EQ(m_dialog->Edit1->displayText(), "******");
-    EXPECT_EQ(m_dialog->Edit1->text(), "40 7a1");
+    EXPECT_EQ(m_dialog->TakePin(), "40 7a1");
+}
+
+// The line edit is only given masks, so its text and undo history never hold a typed
+// character; the entry's own room is zeros once the PIN is taken.
+TEST_F(PinDialog, KeepsThePinOutOfTheLineEditAndWipesItsRoom)
+{
+    Open();
+    const WipeRecord wipes;
+    QApplication::clipboard()->setText(QStringLiteral("5555"));
+    for (const char* typed : {"7", "3", "9", "1", "4", "6", "8", "2", "5", "0", "3", "x"}) {
+        QTest::keyClicks(m_dialog->Edit1, typed);
+        EXPECT_FALSE(m_dialog->Edit1->text().contains(QLatin1String(typed))) << typed;
+    }
+    QTest::keyClick(m_dialog->Edit1, Qt::Key_Backspace);
+    QTest::keyClicks(m_dialog->Edit1, "1");
+    // Nothing but typing and Backspace edits it: no paste, no undo, no cursor moves.
+    QTest::keyClick(m_dialog->Edit1, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(m_dialog->Edit1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(m_dialog->Edit1, Qt::Key_Home);
+    QTest::keyClicks(m_dialog->Edit1, "9");
+    EXPECT_EQ(m_dialog->Edit1->text(), "*************");
+    m_dialog->Edit1->undo();
+    EXPECT_EQ(m_dialog->Edit1->text(), "*************");
+
+    EXPECT_EQ(m_dialog->TakePin(), "7391468250319");
+    EXPECT_EQ(m_dialog->Edit1->text(), "");
+    const QList<WipeRecord::Wipe> entry = wipes.Wipes(QStringLiteral("PIN entry"));
+    ASSERT_EQ(entry.size(), 1);
+    EXPECT_TRUE(entry[0].Zeroed()) << entry[0].bytes.toHex().toStdString();
+    EXPECT_EQ(entry[0].bytes.size(), 64 * 2);
 }
 
 TEST_F(PinDialog, EnterClosesWithOkFromEitherKey)
@@ -139,14 +172,6 @@ TEST_F(PinDialog, StaysAboveAKioskWindowKeptOnTop)
     kiosk.setWindowFlag(Qt::WindowStaysOnTopHint);
     const TfoPIN dialog(&kiosk);
     EXPECT_TRUE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-}
-
-TEST_F(PinDialog, TakingThePinEmptiesTheEntry)
-{
-    Open();
-    QTest::keyClicks(m_dialog->Edit1, "4071");
-    EXPECT_EQ(m_dialog->TakePin(), "4071");
-    EXPECT_EQ(m_dialog->Edit1->text(), "");
 }
 
 // The marks are painted where the buttons lie, and sharp on a dense screen.

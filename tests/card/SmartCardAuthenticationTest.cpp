@@ -8,6 +8,7 @@
 #include "RecordingOwner.h"
 #include "ScriptedCard.h"
 #include "VirtualCard.h"
+#include "WipeRecord.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -90,7 +91,8 @@ protected:
     TSmartCard m_card{m_owner};
 };
 
-TEST_F(SmartCardAuthentication, TheVerifyCommandCarriesThePinBlock)
+// Once sent, the command is zeros in our memory.
+TEST_F(SmartCardAuthentication, TheVerifyCommandCarriesThePinBlockAndIsWipedOnceSent)
 {
     const struct
     {
@@ -103,9 +105,13 @@ TEST_F(SmartCardAuthentication, TheVerifyCommandCarriesThePinBlock)
     };
     for (const auto& test : cases) {
         CardInReader inserted(SampleCard(test.pin));
+        const WipeRecord wipes;
         EXPECT_TRUE(m_card.VerifyPin(QString::fromLatin1(test.pin))) << test.pin;
         EXPECT_EQ(inserted.Commands(), QStringList{test.command}) << test.pin;
         ExpectPinNotLogged(QString::fromLatin1(test.pin));
+        const QList<WipeRecord::Wipe> command = wipes.Wipes(QStringLiteral("VERIFY command"));
+        ASSERT_EQ(command.size(), 1) << test.pin;
+        EXPECT_EQ(command[0].bytes, QByteArray(13, '\0')) << test.pin;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "IdentityCard.h"
 #include "ReadingTest.h"
 #include "ScriptedCard.h"
+#include "WipeRecord.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace {
 
@@ -21,14 +23,16 @@ using Kind = RecordingWindow::Kind;
 const QString CardPin = QStringLiteral("7391");
 const QString VerifyCommand = QStringLiteral("00 20 00 01 08");
 
-// The window that answers the PIN prompts with the given entries in turn; a prompt with no
-// entry left is cancelled.
+// The window that answers the PIN prompts with the given entries in turn, each a text of its
+// own as the dialog gives it; a prompt with no entry left is cancelled.
 class PinWindow : public RecordingWindow
 {
 public:
     void Answer(std::deque<QString> entries) { m_entries = std::move(entries); }
     int Prompts() const { return m_prompts; }
     bool PromptedOffTheUiThread() const { return m_offUiThread; }
+    // Where the characters of each answer lay.
+    const std::vector<const void*>& Answered() const { return m_answered; }
 
     void AskPin(std::function<void(QString)> answer) override
     {
@@ -39,13 +43,15 @@ public:
             answer(QString());
             return;
         }
-        QString entry = m_entries.front();
+        QString entry(m_entries.front().constData(), m_entries.front().size());
         m_entries.pop_front();
-        answer(entry);
+        m_answered.push_back(entry.constData());
+        answer(std::move(entry));
     }
 
 private:
     std::deque<QString> m_entries;
+    std::vector<const void*> m_answered;
     int m_prompts = 0;
     bool m_offUiThread = false;
 };
@@ -262,6 +268,27 @@ TEST_F(Authentication, TheMessageAnnouncesEachPartsSizeAndCarriesThemInBodyOrder
                                 Text(content.files.at(C::IdentitySignatureFile)) +
                                 Text(content.files.at(C::AddressSignatureFile)) +
                                 Text(content.files.at(C::NationalRegistryCertificateFile)));
+}
+
+// The answer goes from the prompt to the card without a copy: the worker's PIN text is zeros
+// where the answer's characters lay, and so is the VERIFY command.
+TEST_F(Authentication, ThePinIsWipedWhereTheWorkerKeptIt)
+{
+    AskForAuthentication({});
+    pinWindow.Answer({CardPin});
+    const WipeRecord wipes;
+    card.Insert(std::make_unique<IdentityCard>(Sample()));
+    StartReading();
+    ASSERT_TRUE(WaitForEnd());
+
+    ASSERT_EQ(pinWindow.Answered().size(), 1u);
+    const QList<WipeRecord::Wipe> text = wipes.Wipes(QStringLiteral("PinText"));
+    ASSERT_EQ(text.size(), 1);
+    EXPECT_EQ(text[0].address, pinWindow.Answered()[0]);
+    EXPECT_EQ(text[0].bytes, QByteArray(CardPin.size() * 2, '\0'));
+    const QList<WipeRecord::Wipe> command = wipes.Wipes(QStringLiteral("VERIFY command"));
+    ASSERT_EQ(command.size(), 1);
+    EXPECT_EQ(command[0].bytes, QByteArray(13, '\0'));
 }
 
 TEST_F(Authentication, ACancelledPromptEndsTheReadingWithoutACardCommand)
