@@ -23,16 +23,13 @@ TEST(SecretsCheck, SeesEachSecretInEachFormAndNothingElse)
 {
     const SecretsCheck check;
     const QString where = QStringLiteral("the sample");
-    const auto utf16 = [](const char* text) {
-        const QString string = QString::fromLatin1(text);
-        return QByteArray(reinterpret_cast<const char*>(string.utf16()), string.size() * 2);
-    };
     const std::vector<std::pair<QByteArray, QStringList>> cases{
         {"PIN => 739146825031", {"the PIN in the sample"}},
         // The VERIFY command as a dump prints the packed digits as they are.
         {"Transmit 00 20 00 01 08 2C 73 91 46 82 50 31 FF", {"the PIN, split up, in the sample"}},
         {"typed 7391-4682-5031", {"the PIN, split up, in the sample"}},
-        {utf16("text exitphrase58213quill"), {"the exit passphrase (UTF-16) in the sample"}},
+        {Utf16Bytes(QStringLiteral("text exitphrase58213quill")),
+         {"the exit passphrase (UTF-16) in the sample"}},
         {"Proxy-Authorization: Basic bWF0cml4cHJveHl1c2VyOlB3N0txMlpyOVh2NExt",
          {"the proxy credentials (Basic) in the sample"}},
         {"proxy http://matrixproxyuser:Pw7Kq2Zr9Xv4Lm@127.0.0.38:80",

@@ -21,11 +21,6 @@ QByteArray WithoutSeparators(QByteArray text)
     return text;
 }
 
-QByteArray Utf16(const QString& text)
-{
-    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
-
 // Reads the page whole in one go, so that a navigation cannot give half of one page and half
 // of the next.
 const QString PageTextScript = QStringLiteral(
@@ -37,6 +32,11 @@ const QString PageTextScript = QStringLiteral(
     "})()");
 
 } // namespace
+
+QByteArray Utf16Bytes(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
 
 const TestSecrets& MatrixSecrets()
 {
@@ -58,7 +58,7 @@ QList<SecretsCheck::Form> SecretsCheck::Forms() const
         if (value.isEmpty())
             return;
         forms.append({name, value.toUtf8()});
-        forms.append({name + QStringLiteral(" (UTF-16)"), Utf16(value)});
+        forms.append({name + QStringLiteral(" (UTF-16)"), Utf16Bytes(value)});
     };
     add(QStringLiteral("the PIN"), m_secrets.pin);
     add(QStringLiteral("the proxy password"), m_secrets.proxyPassword);

@@ -24,6 +24,9 @@ struct TestSecrets
 // The values every case of the fault matrix gives the client.
 const TestSecrets& MatrixSecrets();
 
+// The text's characters as they lie in a QString's memory: UTF-16, in the machine's order.
+QByteArray Utf16Bytes(const QString& text);
+
 // Looks for the secrets in what the client shows and keeps. Each look gives one sentence a
 // sight ("the PIN in the debug log 2026-12-quillarine.log"), none when the secrets stayed out.
 // Besides its plain text a secret is looked for as UTF-16, with blanks and separators taken
