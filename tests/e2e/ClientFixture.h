@@ -1,59 +1,16 @@
 #pragma once
 
-#include "ClientInstall.h"
-#include "ClientLog.h"
-#include "PageServer.h"
-#include "TestFolder.h"
-#include "X11Session.h"
+#include "ClientCase.h"
 
-#include <QByteArray>
-#include <QProcess>
-#include <QString>
-#include <QStringList>
-
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <memory>
-#include <string>
-
-class VirtualCard;
-
-extern const QString MainTitle;
-extern const QString Pki;
 // The demo environment's start address.
 extern const char* const ServiceAddress;
 
-ServiceConfig Tls(const char* address);
-// A page that reports its reading's status codes and runs the script.
-QByteArray ReadingPage(const QByteArray& script);
-QByteArray ReadEidCall(const QByteArray& statusFunction);
-extern const QByteArray ReadEid;
-
-// The real client, started on the demo environment (in loyalty mode unless told), whose start
-// address is the service counterpart. It runs in a folder of its own, where a save dialog starts.
-class ClientTest : public testing::Test
+// The client of the end-to-end tests, whose status bar and pictures the tests look at.
+class ClientTest : public ClientCase
 {
 protected:
     ClientTest();
 
-    void WriteIni(const QString& demoAddress, const QByteArray& more);
-    X11Session::WindowId StartClient(const QStringList& arguments = {QStringLiteral("loyalty"),
-                                                                     QStringLiteral("demo")});
-    bool WaitForLog(const QString& message,
-                    std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     bool WaitForStatusText(X11Session::WindowId window, const QString& text) const;
     void KeepPicture(X11Session::WindowId window, const QString& name) const;
-    // The sample identity card, put into the first reader.
-    std::unique_ptr<VirtualCard> InsertIdentityCard() const;
-    // The card is read and the browser lands on the post-process page "done.html".
-    void ExpectReadingToThePostProcessPage() const;
-    std::string LogText() const { return log.Messages().join(QLatin1Char('\n')).toStdString(); }
-
-    TestFolder workFolder;
-    PageServer pages{Tls(ServiceAddress)};
-    ClientInstall install{QStringLiteral(QUILLARINE_BINARY)};
-    ClientLog log{install.BinaryFolder()};
-    X11Session x11;
-    QProcess* client = nullptr;
 };

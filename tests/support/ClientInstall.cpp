@@ -73,7 +73,10 @@ QProcess& ClientInstall::Start(const QStringList& arguments)
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(Environment());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->start(m_program, arguments);
+    if (m_launcher.isEmpty())
+        process->start(m_program, arguments);
+    else
+        process->start(m_launcher.first(), m_launcher.mid(1) + QStringList{m_program} + arguments);
     EXPECT_TRUE(process->waitForStarted(10000));
     m_processes.push_back(std::move(process));
     return *m_processes.back();

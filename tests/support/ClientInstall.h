@@ -46,6 +46,10 @@ public:
     void MakeStoreUnusable();
     // A variable of the environment the programs started from now on run with.
     void SetEnvironment(const QString& name, const QString& value);
+    // The command that the clients started from now on run through: its program and arguments,
+    // followed by the client's path and arguments. It must end by executing the client, so that
+    // the process started is the client's.
+    void SetLauncher(const QStringList& launcher) { m_launcher = launcher; }
 
     // Starts the client with the arguments and gives the running process.
     QProcess& Start(const QStringList& arguments = {});
@@ -69,6 +73,7 @@ private:
     QString m_storeFileName;
     // Over the test's own environment as it is when a program starts.
     QProcessEnvironment m_extraEnvironment;
+    QStringList m_launcher;
     std::vector<std::unique_ptr<QProcess>> m_processes;
 };
 

@@ -5,6 +5,32 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
+namespace {
+
+const ProcessEntry* Find(const std::vector<ProcessEntry>& processes, qint64 pid)
+{
+    const auto entry = std::find_if(processes.begin(), processes.end(),
+                                    [pid](const ProcessEntry& p) { return p.pid == pid; });
+    return entry == processes.end() ? nullptr : &*entry;
+}
+
+bool Descends(const std::vector<ProcessEntry>& processes, qint64 pid, qint64 ancestor)
+{
+    for (int depth = 0; depth < 16 && pid > 1; ++depth) {
+        const ProcessEntry* entry = Find(processes, pid);
+        if (!entry)
+            return false;
+        if (entry->parent == ancestor)
+            return true;
+        pid = entry->parent;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<ProcessEntry> Processes()
 {
     std::vector<ProcessEntry> processes;
@@ -26,4 +52,20 @@ std::vector<ProcessEntry> Processes()
             {pid, afterName[1].toLongLong(), commandLine.readAll().replace('\0', ' ')});
     }
     return processes;
+}
+
+// Without the sandbox the render processes keep the zygote's command line.
+std::vector<qint64> RenderProcesses(qint64 client)
+{
+    const std::vector<ProcessEntry> processes = Processes();
+    const auto isZygote = [&](qint64 pid) {
+        const ProcessEntry* process = Find(processes, pid);
+        return process && process->commandLine.contains("QtWebEngineProcess --type=zygote");
+    };
+    std::vector<qint64> renderers;
+    for (const ProcessEntry& process : processes) {
+        if (isZygote(process.parent) && Descends(processes, process.pid, client))
+            renderers.push_back(process.pid);
+    }
+    return renderers;
 }

@@ -15,3 +15,7 @@ struct ProcessEntry
 
 // The machine's processes now; one that ends while they are read is left out.
 std::vector<ProcessEntry> Processes();
+
+// The browser's render processes of the client with that pid: the children of its engine's
+// zygote.
+std::vector<qint64> RenderProcesses(qint64 client);
