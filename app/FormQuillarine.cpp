@@ -38,6 +38,16 @@ namespace {
 constexpr int StatusPanelWidths[] = {350, 150, 200};
 constexpr int MessageWaitMs = 100;
 
+// A settings file damaged by hand or by the disk is read for what it still holds; the log says
+// what is passed over, once a start, so that a technician finds why a setting has no effect.
+void LogSettingsProblem(const ProfileFile& file)
+{
+    const QString problem = file.Problem();
+    if (!problem.isEmpty())
+        DebugLog(QStringLiteral("The settings file %1 is read in part: %2")
+                     .arg(file.FileName(), problem));
+}
+
 } // namespace
 
 TfoQuillarine::TfoQuillarine(const QStringList& arguments, QWidget* parent)
@@ -76,6 +86,8 @@ void TfoQuillarine::FormCreate(const QStringList& arguments)
     CheckService();
     m_controller = std::make_unique<TQuillarine>();
     m_controller->SetMainWindow(this);
+    LogSettingsProblem(m_settings);
+    LogSettingsProblem(ProfileFile(TQuillarine::GetOptionsFileName()));
     m_commandLine = ReadCommandLine(arguments);
     // Only the origin of the start address matters to the browser, and the terminal id is no
     // part of it. The kiosk's user may save downloads into its downloads folder alone.

@@ -5,12 +5,14 @@
 
 #include <QFile>
 #include <QList>
+#include <QStringList>
 
 #include <optional>
 
 namespace {
 
-enum class LineKind { Other, Section, Key };
+// Other: a line that is none of the rest, over which reading passes.
+enum class LineKind { Other, Blank, Section, Key };
 
 // One line of the file, with byte offsets into the file's content so that a write can
 // change exactly the bytes it means to.
@@ -40,6 +42,10 @@ ProfileLine ParseLine(const QByteArray& content, qsizetype begin, qsizetype next
         --line.textEnd;
 
     const QString text = FromAnsi(content.mid(begin, line.textEnd - begin)).trimmed();
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';'))) {
+        line.kind = LineKind::Blank;
+        return line;
+    }
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.lastIndexOf(QLatin1Char(']'));
         if (close > 0) {
@@ -48,8 +54,6 @@ ProfileLine ParseLine(const QByteArray& content, qsizetype begin, qsizetype next
         }
         return line;
     }
-    if (text.startsWith(QLatin1Char(';')))
-        return line;
     const qsizetype equals = text.indexOf(QLatin1Char('='));
     if (equals <= 0)
         return line;
@@ -191,6 +195,29 @@ QString ProfileFile::ReadString(const QString& section, const QString& key,
         return defaultValue;
     const std::optional<qsizetype> keyIndex = FindKey(lines, *sectionIndex, key);
     return keyIndex ? Unquoted(lines[*keyIndex].value) : defaultValue;
+}
+
+QString ProfileFile::Problem() const
+{
+    const std::optional<QByteArray> content = ReadContent(m_fileName);
+    if (!content)
+        return QFile::exists(m_fileName) ? QStringLiteral("it cannot be opened") : QString();
+    constexpr qsizetype Named = 5;
+    QStringList ignored;
+    qsizetype count = 0;
+    const QList<ProfileLine> lines = SplitLines(*content);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == LineKind::Other && count++ < Named)
+            ignored << QString::number(i + 1);
+    }
+    if (count == 0)
+        return {};
+    QString problem = (count == 1 ? QStringLiteral("line ") : QStringLiteral("lines ")) +
+                      ignored.join(QStringLiteral(", "));
+    if (count > Named)
+        problem += QStringLiteral(" and %1 more").arg(count - Named);
+    return problem + (count == 1 ? QStringLiteral(" is") : QStringLiteral(" are")) +
+           QStringLiteral(" neither a section, a key nor a comment");
 }
 
 bool ProfileFile::WriteString(const QString& section, const QString& key, const QString& value)

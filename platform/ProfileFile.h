@@ -21,6 +21,11 @@ public:
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
 
+    // What of the file reading passes over, for a technician: "it cannot be opened", or "lines
+    // 3, 7 are neither a section, a key nor a comment" (five lines named at most). Empty for a
+    // missing file and for one that reads whole.
+    QString Problem() const;
+
     // Sets the key and leaves every other byte of the file as it was: the first matching key
     // line gets the new value, a missing key is added after the last key of its section, a
     // missing section is appended. New lines end as the file's lines do (CR LF for a new file).

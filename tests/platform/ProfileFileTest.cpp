@@ -92,6 +92,39 @@ TEST_F(ProfileFileTest, ReadsLikeTheWindowsProfileFunctions)
     }
 }
 
+struct ProblemCase
+{
+    const char* what;
+    QByteArray file;
+    const char* problem;
+};
+
+const ProblemCase ProblemCases[] = {
+    {"whole file", "; set up by hand\r\n\r\n[S]\r\nk=1\r\n  \t\r\n[T]\r\n", ""},
+    {"last line cut", "[S]\nk=1\npro", "line 3 is neither a section, a key nor a comment"},
+    {"section header cut", "[S]\nk=1\n[Quilla", "line 3 is neither a section, a key nor a comment"},
+    {"garbage between keys", "[S]\n\x01\x02\xFF\nk=1\n\x7F\x80\n",
+     "lines 2, 4 are neither a section, a key nor a comment"},
+    {"more than five named", "[S]\na\nb\nc\nd\ne\nf\ng\nk=1\n",
+     "lines 2, 3, 4, 5, 6 and 2 more are neither a section, a key nor a comment"},
+};
+
+// The lines that reading passes over are named; the keys around them still read.
+TEST_F(ProfileFileTest, ProblemNamesTheLinesThatReadingPassesOver)
+{
+    for (const ProblemCase& test : ProblemCases) {
+        SCOPED_TRACE(test.what);
+        SetContent(test.file);
+        const ProfileFile file(FileName());
+        EXPECT_EQ(file.Problem(), QString::fromLatin1(test.problem));
+        EXPECT_EQ(file.ReadString(QStringLiteral("S"), QStringLiteral("k"), Default), "1");
+    }
+    EXPECT_EQ(ProfileFile(m_folder.filePath(QStringLiteral("none.ini"))).Problem(), QString());
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("folder.ini")));
+    EXPECT_EQ(ProfileFile(m_folder.filePath(QStringLiteral("folder.ini"))).Problem(),
+              "it cannot be opened");
+}
+
 TEST_F(ProfileFileTest, MissingFileGivesTheDefault)
 {
     const ProfileFile file(m_folder.filePath(QStringLiteral("none/client.ini")));
