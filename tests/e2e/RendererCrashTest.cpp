@@ -1,15 +1,10 @@
 #include "ClientFixture.h"
 #include "EventWait.h"
-#include "ProcessTable.h"
 #include "VirtualCard.h"
 
 #include <QThread>
 
 #include <gtest/gtest.h>
-
-#include <vector>
-
-#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -27,10 +22,7 @@ TEST_F(ClientTest, AKilledRenderProcessBringsTheStartPageBackAfterAGrowingPause)
 
     for (int kill = 1; kill <= 2; ++kill) {
         SCOPED_TRACE(kill);
-        const std::vector<qint64> renderers = RenderProcesses(client->processId());
-        ASSERT_FALSE(renderers.empty()) << "no render process";
-        for (const qint64 renderer : renderers)
-            ::kill(static_cast<pid_t>(renderer), SIGKILL);
+        ASSERT_TRUE(KillRenderProcesses()) << "no render process";
         EXPECT_TRUE(WaitUntil([&] { return loads() == kill + 1; }, 30s)) << LogText();
         EXPECT_EQ(pages.Gets(QStringLiteral("/")).size(), kill + 1);
         ASSERT_EQ(recoveries().size(), kill) << LogText();
@@ -49,10 +41,7 @@ TEST_F(ClientTest, AKilledRenderProcessEndsTheReadingOfTheLostPage)
     ASSERT_TRUE(pages.WaitForReport(QStringLiteral("WAIT_INSERT_CARD"), 60s)) << LogText();
     pages.Write("index.html", ReadingPage("report('loaded');"));
 
-    const std::vector<qint64> renderers = RenderProcesses(client->processId());
-    ASSERT_FALSE(renderers.empty()) << "no render process";
-    for (const qint64 renderer : renderers)
-        ::kill(static_cast<pid_t>(renderer), SIGKILL);
+    ASSERT_TRUE(KillRenderProcesses()) << "no render process";
     ASSERT_TRUE(
         WaitUntil([&] { return pages.Reports().count(QStringLiteral("loaded")) == 2; }, 30s))
         << LogText();

@@ -3,10 +3,13 @@
 #include "CardPresence.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
+#include "ProcessTable.h"
 #include "ProductVersion.h"
 #include "VirtualCard.h"
 
 #include <QDir>
+
+#include <signal.h>
 
 using namespace std::chrono_literals;
 
@@ -65,6 +68,14 @@ X11Session::WindowId ClientCase::StartClient(const QStringList& arguments)
 bool ClientCase::WaitForLog(const QString& message, std::chrono::milliseconds timeout) const
 {
     return WaitUntil([&] { return log.Contains(message); }, timeout);
+}
+
+bool ClientCase::KillRenderProcesses() const
+{
+    const std::vector<qint64> renderers = RenderProcesses(client->processId());
+    for (const qint64 renderer : renderers)
+        ::kill(static_cast<pid_t>(renderer), SIGKILL);
+    return !renderers.empty();
 }
 
 std::unique_ptr<VirtualCard> ClientCase::InsertIdentityCard() const

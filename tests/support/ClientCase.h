@@ -42,6 +42,9 @@ protected:
                                                                      QStringLiteral("demo")});
     bool WaitForLog(const QString& message,
                     std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+    // Kills the render processes of the client's browser at once (SIGKILL); false when it has
+    // none.
+    bool KillRenderProcesses() const;
     // The sample identity card, put into the first reader.
     std::unique_ptr<VirtualCard> InsertIdentityCard() const;
     // The card is read and the browser lands on the post-process page "done.html".

@@ -1,0 +1,63 @@
+#include "ProgramCase.h"
+
+#include "CardPresence.h"
+#include "EventWait.h"
+#include "IdentityCard.h"
+#include "VirtualCard.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const DebuggingAddress = "127.0.0.57";
+constexpr unsigned short DebuggingPort = 9222;
+
+} // namespace
+
+ProgramCase::ProgramCase()
+    : ClientCase(AllowedAddress, QStringLiteral(QUILLARINE_BINARY))
+    , foreign(Tls(ForeignAddress))
+    , page(DebuggingAddress, DebuggingPort)
+{
+    install.SetEnvironment(
+        QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
+        QStringLiteral("%1:%2").arg(QLatin1String(DebuggingAddress)).arg(DebuggingPort));
+    pages.Write("index.html", ReadingPage("report('loaded');"));
+    pages.Write("done.html", "<html><head>" + ReportScript() +
+                                 "<script>report('done');</script></head>"
+                                 "<body><h1>Transaction</h1></body></html>");
+}
+
+bool ProgramCase::AttachToPage(const QString& addressPrefix)
+{
+    return page.Attach(addressPrefix, 60s);
+}
+
+void ProgramCase::ExpectTheNextReadingToWork()
+{
+    const auto reported = [this](const char* text) {
+        return pages.Reports().count(QLatin1String(text));
+    };
+    const qsizetype waiting = reported("WAIT_INSERT_CARD");
+    const qsizetype done = reported("done");
+    pages.Write("next.html", ReadingPage(ReadEid));
+    page.Evaluate(
+        QStringLiteral("location.href = '%1'").arg(pages.Url(QStringLiteral("/next.html"))));
+    ASSERT_TRUE(WaitUntil([&] { return reported("WAIT_INSERT_CARD") > waiting; }, 60s))
+        << LogText();
+    const std::unique_ptr<VirtualCard> card = InsertIdentityCard();
+    EXPECT_TRUE(WaitUntil([&] { return reported("done") > done; }, 60s)) << LogText();
+    const auto identity = pages.Service().LastIdentityData();
+    ASSERT_TRUE(identity.has_value()) << LogText();
+    EXPECT_TRUE(identity->Accepted()) << identity->problem;
+    const IdentityCardContent sample = IdentityCardContent::Sample(QUILLARINE_PKI_DIR);
+    const Bytes& identityFile = sample.files.at(IdentityCardContent::IdentityFile);
+    EXPECT_EQ(identity->parts.identity, std::string(identityFile.begin(), identityFile.end()));
+    card->Remove();
+    EXPECT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));
+}
+
+bool ProgramCase::Running() const
+{
+    return client && client->state() == QProcess::Running;
+}
