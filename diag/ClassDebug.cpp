@@ -114,13 +114,28 @@ QString EscapedControls(const QString& text)
     return escaped;
 }
 
+// Outside text may be of any length (a page passing 10 MB where it means a cookie): an entry
+// keeps the start of its message and says how much it left out, so that no call can fill the
+// disk, and a page calling again and again cannot either. A character pair is never split.
+constexpr qsizetype MaxMessageLength = 8192;
+
+QString Bounded(const QString& text)
+{
+    if (text.size() <= MaxMessageLength)
+        return text;
+    qsizetype kept = MaxMessageLength;
+    if (text.at(kept - 1).isHighSurrogate())
+        --kept;
+    return text.left(kept) + QStringLiteral("... (%1 more characters)").arg(text.size() - kept);
+}
+
 QString Entry(const QString& message, const QDateTime& moment)
 {
     // Asked once a thread: the log is written on every poll of the reader, and each of these is
     // a system call. No client process forks without running another program.
     thread_local const QString writer =
         QString::number(getpid()) + QLatin1Char('>') + QString::number(gettid()) + QLatin1Char(' ');
-    const QString text = writer + EscapedControls(TrimControls(message));
+    const QString text = writer + EscapedControls(Bounded(TrimControls(message)));
     return QLatin1Char('[') + StampText(moment) + QStringLiteral("] ") + TrimControls(text);
 }
 

@@ -123,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                  {"bell\x07 tab\t esc\x1b[2J del\x7f next\u0085 zero" + std::string(1, '\0') + "."},
                  {"bell\\x07 tab\\x09 esc\\x1B[2J del\\x7F next\\x85 zero\\x00."}},
         Sequence{"BackslashKept", {"C:\\new\\table \\x41"}, {"C:\\new\\table \\x41"}},
-        Sequence{"TextBeyondAscii", {"Zo\u00eb \u0126 \u20ac"}, {"Zo\u00eb \u0126 \u20ac"}}),
+        Sequence{"TextBeyondAscii", {"Zo\u00eb \u0126 \u20ac"}, {"Zo\u00eb \u0126 \u20ac"}},
+        Sequence{"LongMessageCut",
+                 {std::string(8192, 'x'), std::string(10000, 'y')},
+                 {std::string(8192, 'x'), std::string(8192, 'y') + "... (1808 more characters)"}},
+        Sequence{"LongMessageCutBeforeACharacterPair",
+                 {std::string(8191, 'x') + "\U0001F600yy"},
+                 {std::string(8191, 'x') + "... (4 more characters)"}}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return std::string(info.param.name); });
 
 TEST_F(DebugLogTest, LineHoldsStampThenProcessAndThreadOfTheCaller)

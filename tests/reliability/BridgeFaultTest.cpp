@@ -13,8 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -95,31 +93,38 @@ TEST_F(BridgeFaultTest, CallsWithArgumentsThatAreNoTextsLeaveTheBridgeServing)
 }
 
 // Texts of 10 MB where a page passes a few dozen characters, read with a card in the reader, so
-// that they go on to the service.
-TEST_F(BridgeFaultTest, TenMegabyteArgumentsLeaveTheClientServing)
+// that they go on to the service. Each call comes from the start page, with its status function.
+TEST_F(BridgeFaultTest, TenMegabyteArgumentsLeaveTheClientServingAndTheLogSmall)
 {
     StartOnTheStartPage();
     const std::unique_ptr<VirtualCard> card = InsertIdentityCard();
     for (const char* call :
          {"cef.quillarine.readEID('done.html', '/applet', 'onStatus', big, big, big)",
-          "cef.quillarine.readEID(big, '/applet?' + big, 'onStatus', big, big, big)"}) {
+          "cef.quillarine.readEID(big, '/applet?' + big, 'onStatus', big, big, big)",
+          "cef.quillarine.copyClipboard(big)"}) {
         SCOPED_TRACE(call);
+        const qsizetype loads = pages.Reports().count(QStringLiteral("loaded"));
+        page.Evaluate(QStringLiteral("location.href = '%1'").arg(pages.Url("/")));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return pages.Reports().count(QStringLiteral("loaded")) > loads; }, 30s));
         const qsizetype readings = pages.Reports().count(QStringLiteral("READING_CARD"));
         page.Evaluate(QStringLiteral("var big = 'x'.repeat(10 * 1024 * 1024); %1; true")
                           .arg(QLatin1String(call)));
-        EXPECT_TRUE(WaitUntil(
-            [&] { return pages.Reports().count(QStringLiteral("READING_CARD")) > readings; }, 60s));
+        if (QByteArray(call).contains("readEID")) {
+            EXPECT_TRUE(WaitUntil(
+                [&] { return pages.Reports().count(QStringLiteral("READING_CARD")) > readings; },
+                30s));
+        }
+        // Long enough for the reading to have said hello to the service.
         RunEventsFor(5s);
         ASSERT_TRUE(Running());
     }
-    RunInPage(QStringLiteral("cef.quillarine.copyClipboard('x'.repeat(10 * 1024 * 1024))"));
-    ASSERT_TRUE(Running());
     card->Remove();
     ASSERT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));
     qint64 logSize = 0;
     for (const QFileInfo& file : QDir(install.BinaryFolder()).entryInfoList({"*.log"}))
         logSize += file.size();
-    std::cout << "log size after the 10 MB calls: " << logSize << " bytes\n";
+    EXPECT_LT(logSize, 1024 * 1024);
     ExpectTheNextReadingToWork();
 }
 

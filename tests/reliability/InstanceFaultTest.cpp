@@ -87,10 +87,9 @@ TEST_F(InstanceFaultTest, TwoStartedAtTheSameMomentLeaveExactlyOne)
         QProcess* ended = nullptr;
         for (int wait = 0; wait < 200 && !ended; ++wait) {
             for (QProcess* client : both) {
-                if (client->state() == QProcess::NotRunning)
+                if (!ended && client->waitForFinished(50))
                     ended = client;
             }
-            QThread::msleep(100);
         }
         ASSERT_NE(ended, nullptr) << "both still run";
         QProcess& stayed = *(ended == both[0] ? both[1] : both[0]);
@@ -100,8 +99,7 @@ TEST_F(InstanceFaultTest, TwoStartedAtTheSameMomentLeaveExactlyOne)
         const std::optional<X11Session::WindowId> window =
             x11.WaitForWindow(stayed.processId(), MainTitle, 30s);
         ASSERT_TRUE(window) << "the one that stayed shows no window";
-        QThread::msleep(2000);
-        EXPECT_EQ(stayed.state(), QProcess::Running);
+        EXPECT_FALSE(stayed.waitForFinished(2000)) << "the one that stayed ended";
         EXPECT_TRUE(x11.Windows(ended->processId(), MainTitle).empty());
         CloseAndExpectExitZero(stayed, *window);
     }

@@ -59,5 +59,6 @@ void ProgramCase::ExpectTheNextReadingToWork()
 
 bool ProgramCase::Running() const
 {
-    return client && client->state() == QProcess::Running;
+    // Asks the system: the process object learns of an end only from the event loop.
+    return client && client->state() == QProcess::Running && !client->waitForFinished(0);
 }

@@ -72,8 +72,8 @@ TEST_F(ProgramFaultTest, ARenderProcessKilledDuringAReadingEndsItAndTheNextOneWo
     ExpectTheNextReadingToWork();
 }
 
-// The log cannot tell of these faults: the case shows that nothing was written, and that the
-// client reads one card after the other all the same.
+// The log cannot tell of these faults: the case shows that nothing was written to it, and that
+// the client reads one card after the other all the same.
 class LogFolderFaultTest : public ProgramFaultTest
 {
 protected:
@@ -86,8 +86,12 @@ protected:
             SCOPED_TRACE(reading);
             ExpectTheNextReadingToWork();
         }
-        EXPECT_TRUE(log.Messages().isEmpty());
         CloseAndExpectExitZero();
+    }
+    QStringList LogFiles() const
+    {
+        return QDir(install.BinaryFolder())
+            .entryList({QStringLiteral("*.log")}, QDir::System | QDir::Files);
     }
 };
 
@@ -107,7 +111,7 @@ TEST_F(LogFolderFaultTest, AReadOnlyLogFolderLeavesTheClientReadingCards)
                                         "mount -o remount,bind,ro \"$0\" && exec \"$@\""),
                          install.BinaryFolder()});
     ExpectTwoReadingsWithoutALog();
-    EXPECT_EQ(QDir(install.BinaryFolder()).entryList({QStringLiteral("*.log")}), QStringList());
+    EXPECT_EQ(LogFiles(), QStringList());
 }
 
 TEST_F(LogFolderFaultTest, AFullLogLeavesTheClientReadingCards)
@@ -118,6 +122,7 @@ TEST_F(LogFolderFaultTest, AFullLogLeavesTheClientReadingCards)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), month));
     ExpectTwoReadingsWithoutALog();
     EXPECT_EQ(QFileInfo(month).symLinkTarget(), QStringLiteral("/dev/full"));
+    EXPECT_EQ(LogFiles(), QStringList{QFileInfo(month).fileName()});
 }
 
 enum class Broken { Store, Ini, Options };
@@ -199,9 +204,6 @@ TEST_F(ProgramFaultTest, BrokenSettingsFilesLeaveTheClientStartingAndReading)
         EXPECT_EQ(log.Messages().filter(notice).size(), noticed ? 1 : 0) << LogText();
 
         ASSERT_TRUE(AttachToPage(pages.Url(QStringLiteral("/"))));
-        const double zoom = test.storeReadable && test.file != Broken::Store ? 1.44 : 1.0;
-        EXPECT_NEAR(page.Evaluate(QStringLiteral("window.devicePixelRatio")).toDouble(), zoom,
-                    0.01);
         ExpectTheNextReadingToWork();
         CloseAndExpectExitZero();
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 ClientLog::ClientLog(QString binaryFolder)
     : m_binaryFolder(std::move(binaryFolder))
@@ -13,7 +14,8 @@ QList<ClientLog::Entry> ClientLog::Entries() const
     const QDir folder(m_binaryFolder);
     for (const QString& name : folder.entryList({QStringLiteral("*-quillarine.log")})) {
         QFile file(folder.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        // A log linked to a device (/dev/full, say) would read without end.
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
             continue;
         // "[date time] pid>tid message"
         for (const QString& line :
