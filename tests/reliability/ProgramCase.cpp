@@ -41,6 +41,11 @@ void ProgramCase::ExpectTheNextReadingToWork()
     const qsizetype waiting = reported("WAIT_INSERT_CARD");
     const qsizetype done = reported("done");
     pages.Write("next.html", ReadingPage(ReadEid));
+    // A move asked while a page of the service still loads may lose to that load.
+    ASSERT_TRUE(page.WaitUntilTrue(
+        QStringLiteral("location.origin === 'https://%1' && document.readyState === 'complete'")
+            .arg(serviceAddress),
+        30s));
     page.Evaluate(
         QStringLiteral("location.href = '%1'").arg(pages.Url(QStringLiteral("/next.html"))));
     ASSERT_TRUE(WaitUntil([&] { return reported("WAIT_INSERT_CARD") > waiting; }, 60s))
