@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonValue>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,10 @@ protected:
     void RunInPage(const QString& script)
     {
         const qsizetype before = log.Messages().filter(QStringLiteral("Read eId")).size();
-        page.Evaluate(script +
-                      QStringLiteral(";cef.quillarine.readEID('', '/after', '', '', '', '');true"));
+        ASSERT_EQ(page.Evaluate(script + QStringLiteral(";cef.quillarine.readEID('', '/after', "
+                                                        "'', '', '', '');true")),
+                  QJsonValue(true))
+            << "the script did not run to its end";
         EXPECT_TRUE(WaitUntil(
             [&] {
                 const QStringList reads = log.Messages().filter(QStringLiteral("Read eId"));
