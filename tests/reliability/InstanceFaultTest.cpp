@@ -3,6 +3,8 @@
 #include "ClientInstall.h"
 #include "ClientLog.h"
 #include "KioskDisplay.h"
+#include "ProgramCase.h"
+#include "SecretsCheck.h"
 #include "X11Session.h"
 
 #include <QElapsedTimer>
@@ -22,6 +24,8 @@ constexpr int ExitTimeoutMs = 20000;
 class InstanceFaultTest : public testing::Test
 {
 protected:
+    InstanceFaultTest() { install.WriteIni("[Installation]\r\n" + PassphraseSetting(install)); }
+    void TearDown() override { ExpectNoSecrets({.binaryFolder = install.BinaryFolder()}); }
     bool RaisedAbove(X11Session::WindowId window, X11Session::WindowId cover) const
     {
         for (int attempt = 0; attempt < 100; ++attempt) {

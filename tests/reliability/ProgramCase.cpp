@@ -3,6 +3,7 @@
 #include "CardPresence.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
+#include "SecretsCheck.h"
 #include "VirtualCard.h"
 
 using namespace std::chrono_literals;
@@ -14,11 +15,23 @@ constexpr unsigned short DebuggingPort = 9222;
 
 } // namespace
 
+QByteArray PassphraseSetting(const ClientInstall& install)
+{
+    int exitCode = -1;
+    QByteArray digest;
+    EXPECT_TRUE(install.Run({QStringLiteral("--hash-passphrase")},
+                            MatrixSecrets().exitPassphrase.toUtf8() + '\n', exitCode, digest));
+    EXPECT_EQ(exitCode, 0);
+    return "ExitPassphrase=" + digest.trimmed() + "\r\n";
+}
+
 ProgramCase::ProgramCase()
     : ClientCase(AllowedAddress, QStringLiteral(QUILLARINE_BINARY))
     , foreign(Tls(ForeignAddress))
     , page(DebuggingAddress, DebuggingPort)
 {
+    m_passphraseSetting = PassphraseSetting(install);
+    WriteSettings({});
     install.SetEnvironment(
         QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"),
         QStringLiteral("%1:%2").arg(QLatin1String(DebuggingAddress)).arg(DebuggingPort));
@@ -28,9 +41,21 @@ ProgramCase::ProgramCase()
                                  "<body><h1>Transaction</h1></body></html>");
 }
 
+void ProgramCase::TearDown()
+{
+    ExpectNoSecrets({.binaryFolder = install.BinaryFolder(),
+                     .page = m_attached && Running() ? &page : nullptr});
+}
+
+void ProgramCase::WriteSettings(const QByteArray& more)
+{
+    WriteIni(QStringLiteral("https://") + serviceAddress, m_passphraseSetting + more);
+}
+
 bool ProgramCase::AttachToPage(const QString& addressPrefix)
 {
-    return page.Attach(addressPrefix, 60s);
+    m_attached = page.Attach(addressPrefix, 60s);
+    return m_attached;
 }
 
 void ProgramCase::ExpectTheNextReadingToWork()

@@ -178,7 +178,7 @@ TEST_F(ProgramFaultTest, BrokenSettingsFilesLeaveTheClientStartingAndReading)
         // The production environment's start address carries the terminal id.
         const QByteArray settings = "ProductionAddress=https://" + serviceAddress.toUtf8() +
                                     "/\r\n[Quillarine]\r\nid={" + IniId.toUtf8() + "}\r\n";
-        WriteIni(QString(), settings + (test.file == Broken::Ini ? test.content : QByteArray()));
+        WriteSettings(settings + (test.file == Broken::Ini ? test.content : QByteArray()));
         install.Folder().Write("opt/options.ini", test.file == Broken::Options
                                                       ? test.content
                                                       : "[Quillarine]\r\nProxyLogin=\r\n");
