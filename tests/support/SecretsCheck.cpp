@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonValue>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,9 @@ QStringList SecretsCheck::InLogs(const QString& binaryFolder) const
     const QDir folder(binaryFolder);
     for (const QString& name : folder.entryList({QStringLiteral("*.log")}, QDir::Files)) {
         QFile file(folder.filePath(name));
+        // A log linked to a device (/dev/full, say) would read without end.
+        if (!QFileInfo(file).isFile())
+            continue;
         if (!file.open(QIODevice::ReadOnly)) {
             sights.append(QStringLiteral("the debug log ") + name + QStringLiteral(" unreadable"));
             continue;
