@@ -21,13 +21,15 @@ namespace {
 class PinDialog : public ::testing::Test
 {
 protected:
+    // The application ends before the program does, so that Qt frees its fonts' caches.
     static void SetUpTestSuite()
     {
         static int argc = 1;
         static char name[] = "card.pindialog";
         static char* argv[] = {name, nullptr};
-        static QApplication application(argc, argv);
+        s_application = std::make_unique<QApplication>(argc, argv);
     }
+    static void TearDownTestSuite() { s_application.reset(); }
 
     void SetUp() override
     {
@@ -47,6 +49,7 @@ protected:
 
     QWidget m_window;
     std::unique_ptr<TfoPIN> m_dialog;
+    static inline std::unique_ptr<QApplication> s_application;
 };
 
 TEST_F(PinDialog, IsLaidOutOverItsPictureAndCentredOnTheMainWindow)
