@@ -8,8 +8,6 @@
 #include "ServiceControlDaemon.h"
 #include "VirtualCard.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -22,12 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-pid_t DaemonPid()
-{
-    QFile pidFile(QStringLiteral("/run/pcscd/pcscd.pid"));
-    return pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toInt() : 0;
-}
 
 bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds timeout)
 {
@@ -51,10 +43,7 @@ protected:
 
     void TearDown() override
     {
-        if (const std::unique_ptr<ControlledService> daemon = RigDaemon();
-            daemon && daemon->QueryState() != ServiceState::Running)
-            daemon->Start();
-        EXPECT_TRUE(WaitForRigDaemon(ServiceState::Running, 20s));
+        EXPECT_TRUE(RestoreRigDaemon());
         ReplaceServiceControl(nullptr);
     }
 };
@@ -80,7 +69,7 @@ TEST_F(ServiceRestart, AStoppedDaemonIsStartedAgainAndCardsAreSeenAgain)
         }
     });
     std::this_thread::sleep_for(1200ms);
-    const pid_t stoppedPid = DaemonPid();
+    const pid_t stoppedPid = RigDaemonPid();
     ASSERT_GT(stoppedPid, 0);
     stopped = true;
     ASSERT_EQ(kill(stoppedPid, SIGTERM), 0);
@@ -89,7 +78,7 @@ TEST_F(ServiceRestart, AStoppedDaemonIsStartedAgainAndCardsAreSeenAgain)
     const bool restarted = WaitFor(
         [&] {
             const std::unique_ptr<ControlledService> daemon = RigDaemon();
-            return DaemonPid() != stoppedPid && daemon &&
+            return RigDaemonPid() != stoppedPid && daemon &&
                    daemon->QueryState() == ServiceState::Running;
         },
         40s);

@@ -10,16 +10,11 @@
 #include "VirtualCard.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace {
-
-using namespace std::chrono_literals;
 
 // A card poll of the worker: up to a second's wait for a card, then half a second of rest.
 constexpr double CardPollSeconds = 1.5;
@@ -71,24 +66,10 @@ protected:
     {
         WaitingLog::SetUp();
         ASSERT_TRUE(emptyConfiguration.isValid());
-        const std::unique_ptr<ControlledService> daemon = RigDaemon();
-        ASSERT_TRUE(daemon);
-        daemon->Stop();
-        ASSERT_TRUE(WaitForRigDaemon(ServiceState::Stopped, 10s));
-        ASSERT_TRUE(QProcess::startDetached(
-            QStringLiteral("pcscd"), {QStringLiteral("--config"), emptyConfiguration.path()}));
-        ASSERT_TRUE(WaitForRigDaemon(ServiceState::Running, 10s));
+        ASSERT_TRUE(ReplaceRigDaemon({QStringLiteral("--config"), emptyConfiguration.path()}));
     }
 
-    void TearDown() override
-    {
-        if (const std::unique_ptr<ControlledService> daemon = RigDaemon())
-            daemon->Stop();
-        EXPECT_TRUE(WaitForRigDaemon(ServiceState::Stopped, 10s));
-        if (const std::unique_ptr<ControlledService> daemon = RigDaemon())
-            daemon->Start();
-        EXPECT_TRUE(WaitForRigDaemon(ServiceState::Running, 10s));
-    }
+    void TearDown() override { EXPECT_TRUE(RestoreRigDaemon()); }
 
     QTemporaryDir emptyConfiguration;
 };

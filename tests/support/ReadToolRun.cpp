@@ -1,25 +1,78 @@
 #include "ReadToolRun.h"
 
-#include <QProcess>
+#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+RunningTool::RunningTool(const QString& program, const QStringList& arguments,
+                         const QByteArray& input, InputEnd end)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    m_process.setProcessEnvironment(environment);
+    m_process.start(program, arguments);
+    m_process.write(input);
+    if (end == InputEnd::Closed)
+        m_process.closeWriteChannel();
+}
+
+RunningTool::~RunningTool()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+}
+
+bool RunningTool::WaitForLine(const QString& line, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        ReadLines();
+        if (m_lines.contains(line))
+            return true;
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+            return false;
+        m_process.waitForReadyRead(
+            static_cast<int>(std::min<qint64>(deadline.remainingTime(), 200)));
+    }
+}
+
+ToolRun RunningTool::Finish(std::chrono::milliseconds timeout)
+{
+    ToolRun run;
+    if (!m_process.waitForFinished(static_cast<int>(timeout.count()))) {
+        ADD_FAILURE() << m_process.program().toStdString() << " still ran after " << timeout.count()
+                      << " ms";
+        m_process.kill();
+        m_process.waitForFinished();
+    } else if (m_process.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = m_process.exitCode();
+    }
+    ReadLines();
+    if (!m_pending.isEmpty())
+        m_lines.append(QString::fromLocal8Bit(m_pending));
+    m_pending.clear();
+    run.lines = m_lines;
+    return run;
+}
+
+void RunningTool::ReadLines()
+{
+    m_pending += m_process.readAllStandardOutput();
+    for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+        if (end > 0)
+            m_lines.append(QString::fromLocal8Bit(m_pending.left(end)));
+        m_pending.remove(0, end + 1);
+    }
+}
+
 ToolRun RunReadTool(const QString& program, const QStringList& arguments, const QByteArray& input,
                     InputEnd end)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    process.write(input);
-    if (end == InputEnd::Closed)
-        process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(90000));
-    ToolRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.lines = QString::fromLocal8Bit(process.readAllStandardOutput())
-                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return run;
+    using namespace std::chrono_literals;
+    return RunningTool(program, arguments, input, end).Finish(90s);
 }

@@ -2,7 +2,29 @@
 
 #include "ServiceControlDaemon.h"
 
+#include <QFile>
+#include <QProcess>
+
 #include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The running daemon's arguments, without the program's name.
+QStringList RigDaemonArguments()
+{
+    QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(RigDaemonPid()));
+    if (!commandLine.open(QIODevice::ReadOnly))
+        return {};
+    QStringList arguments =
+        QString::fromLocal8Bit(commandLine.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+    if (!arguments.isEmpty())
+        arguments.removeFirst();
+    return arguments;
+}
+
+} // namespace
 
 std::unique_ptr<ControlledService> RigDaemon()
 {
@@ -18,7 +40,38 @@ bool WaitForRigDaemon(ServiceState state, std::chrono::milliseconds timeout)
         if (const std::unique_ptr<ControlledService> daemon = RigDaemon();
             daemon && daemon->QueryState() == state)
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(100ms);
     }
     return false;
+}
+
+pid_t RigDaemonPid()
+{
+    QFile pidFile(QStringLiteral("/run/pcscd/pcscd.pid"));
+    return pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toInt() : 0;
+}
+
+bool ReplaceRigDaemon(const QStringList& arguments)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (const std::unique_ptr<ControlledService> daemon = RigDaemon())
+            daemon->Stop();
+        if (!WaitForRigDaemon(ServiceState::Stopped, 10s))
+            continue;
+        if (QProcess::startDetached(QStringLiteral("pcscd"), arguments) &&
+            WaitForRigDaemon(ServiceState::Running, 10s) && RigDaemonArguments() == arguments)
+            return true;
+    }
+    return false;
+}
+
+bool RestoreRigDaemon()
+{
+    // The rig's own daemon reads the system's reader configuration.
+    if (RigDaemonArguments().contains(QStringLiteral("--config")))
+        return ReplaceRigDaemon({});
+    if (const std::unique_ptr<ControlledService> daemon = RigDaemon();
+        daemon && daemon->QueryState() != ServiceState::Running)
+        daemon->Start();
+    return WaitForRigDaemon(ServiceState::Running, 20s);
 }
