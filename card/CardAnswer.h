@@ -12,7 +12,8 @@ struct CardAnswer
     LONG result = SCARD_S_SUCCESS;
     QByteArray response;
 
-    // The card answered with at least a status word; anything shorter is a failed exchange.
+    // The card answered with at least a status word; anything shorter is a failed exchange,
+    // as when the card has left the reader, or the reader or the daemon went away.
     bool Complete() const { return result == SCARD_S_SUCCESS && response.size() >= 2; }
     bool Succeeded() const
     {

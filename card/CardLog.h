@@ -17,6 +17,9 @@ public:
     void Trace(const QString& text);
     // Traces "TAG => 0xCODE: system text".
     void TraceError(const QString& tag, LONG code);
+    // Traces an exchange that brought no status word: TraceError's line when the command did
+    // not get through, "TAG => no status word in N bytes" when it did.
+    void TraceFailedExchange(const QString& tag, LONG result, qsizetype answerSize);
 
 private:
     TSmartCardOwner& m_owner;

@@ -50,8 +50,10 @@ public:
     // Traces "TAG => 0xCODE: system text".
     void TraceError(const QString& tag, LONG code);
 
-    // Reads the whole file into the stream. True when a card was present and connected;
-    // the stream then holds what could be read.
+    // Reads the whole file into the stream. True when a card was present, connected and
+    // answered every command (a refusal is an answer); the stream then holds what the card
+    // gave. False when no card could be reached, or it was lost before the file's end: the
+    // stream then holds nothing of the file.
     bool ReadFile(EidFileKind kind, QBuffer& stream);
     // Selects the file on the connection and appends its content to the stream.
     void eIDSelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE card);

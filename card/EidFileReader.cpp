@@ -31,16 +31,21 @@ QByteArray ReadBinaryCommand(int offset, quint8 le)
 
 bool EidFileReader::ReadFile(EidFileKind kind, QBuffer& stream)
 {
-    return m_access.WithPresentCard(
+    bool answered = true;
+    const bool connected = m_access.WithPresentCard(
         QStringLiteral("ReadFile-1"), CardAccess::PresenceLook::WithSecondLook,
-        [&](const QString& reader) { return ReadConnected(kind, reader, stream); });
+        [&](const QString& reader) { return ReadConnected(kind, reader, stream, answered); });
+    return connected && answered;
 }
 
-// True once connected, whatever the selection and the reads gave.
-bool EidFileReader::ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream)
+// True once connected, whatever the selection and the reads gave, so that a card lost
+// meanwhile is not looked for a second time: a card back in the reader by then may be
+// another one.
+bool EidFileReader::ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream,
+                                  bool& answered)
 {
     const bool connected = m_access.WithConnection(reader, [&](SCARDHANDLE card) {
-        SelectFile(kind, stream, card);
+        answered = SelectFile(kind, stream, card);
         return true;
     });
     if (!connected)
@@ -48,12 +53,13 @@ bool EidFileReader::ReadConnected(EidFileKind kind, const QString& reader, QBuff
     return connected;
 }
 
-void EidFileReader::SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE card)
+bool EidFileReader::SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE card)
 {
     const std::optional<EidFileSelection> selection = SelectionOf(kind);
     if (!selection)
-        return;
+        return true;
     CardLog& log = m_access.Log();
+    const qint64 start = stream.pos();
     try {
         CardAnswer answer;
         if (!selection->application.isEmpty())
@@ -66,38 +72,52 @@ void EidFileReader::SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE ca
                       QStringLiteral(" - ") + HexCode(answer.Sw1()) + QStringLiteral(" ") +
                       HexCode(answer.Sw2()) + QStringLiteral(" size=") +
                       QString::number(answer.response.size()));
-            return;
+            return answer.Complete();
         }
-        ReadToEnd(card, stream);
+        if (ReadToEnd(card, stream))
+            return true;
     } catch (const std::exception&) {
         log.Trace(QStringLiteral("Fatal: Exception reading card"));
     }
+    // The service gets a file whole or not at all.
+    log.Trace(QStringLiteral("Fatal: File not read to its end, ") +
+              QString::number(stream.pos() - start) + QStringLiteral(" bytes dropped"));
+    stream.buffer().truncate(start);
+    stream.seek(start);
+    return false;
 }
 
 // READ BINARY in steps of 255 bytes until the card refuses, which is how the end of the
 // file shows. A read that overlaps the end is answered 6C xx and repeated once with Le xx;
-// that Le stays for the reads that follow.
-void EidFileReader::ReadToEnd(SCARDHANDLE card, QBuffer& stream)
+// that Le stays for the reads that follow. False when the card was lost before the file's
+// end.
+bool EidFileReader::ReadToEnd(SCARDHANDLE card, QBuffer& stream)
 {
     quint8 le = 0xFF;
     bool lengthCorrected = false;
     for (int offset = 0; offset <= LastOffset;) {
         const CardAnswer answer =
             Transmit(m_access.Pcsc(), card, ReadBinaryCommand(offset, le), FileReceiveLength);
+        if (!answer.Complete()) {
+            m_access.Log().TraceFailedExchange(QStringLiteral("eIDSelectFile-2"), answer.result,
+                                               answer.response.size());
+            return false;
+        }
         if (answer.Sw1Is(StatusWord::WrongLength)) {
             // A card that asks for another length again would never let the loop go on.
             if (lengthCorrected)
-                return;
+                return true;
             le = answer.Sw2();
             lengthCorrected = true;
             continue;
         }
         if (!answer.Sw1Is(StatusWord::CompletedSw1))
-            return;
+            return true;
         stream.write(answer.Data());
         if (answer.Sw2() != StatusWord::CompletedSw2)
-            return;
+            return true;
         offset += ReadStep;
         lengthCorrected = false;
     }
+    return true;
 }

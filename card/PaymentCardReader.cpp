@@ -42,8 +42,16 @@ bool PaymentCardReader::FindPaymentApplication(SCARDCONTEXT context, const QStri
     DWORD protocol = 0;
     if (!m_access.ConnectCard(context, reader, card, protocol))
         return false;
+    const qint64 start = stream.pos();
     for (const QByteArray& select : PaymentApplicationSelects()) {
-        if (TryPaymentApplication(select, card, stream))
+        const bool kept = TryPaymentApplication(select, card, stream);
+        if (m_cardLost) {
+            // The records of a card that left midway would pass for all of them.
+            stream.buffer().truncate(start);
+            stream.seek(start);
+            return false;
+        }
+        if (kept)
             return true;
     }
     return false;
@@ -52,23 +60,36 @@ bool PaymentCardReader::FindPaymentApplication(SCARDCONTEXT context, const QStri
 bool PaymentCardReader::TryPaymentApplication(const QByteArray& select, SCARDHANDLE card,
                                               QBuffer& stream)
 {
-    PcscApi& pcsc = m_access.Pcsc();
+    m_cardLost = false;
     // Only an application that has its answer waiting (61 xx) is taken.
-    const CardAnswer selected = Transmit(pcsc, card, select, PaymentReceiveLength);
+    const CardAnswer selected = Exchange(card, select);
     if (!selected.Sw1Is(StatusWord::ResponseWaiting))
         return false;
     bool kept = false;
     for (quint8 record = 0; record <= LastRecord; ++record) {
-        const CardAnswer probe =
-            Transmit(pcsc, card, ReadRecordCommand(record, 0x00), PaymentReceiveLength);
+        const CardAnswer probe = Exchange(card, ReadRecordCommand(record, 0x00));
+        if (m_cardLost)
+            return false;
         if (!probe.Sw1Is(StatusWord::WrongLength))
             continue;
-        const CardAnswer answer =
-            Transmit(pcsc, card, ReadRecordCommand(record, probe.Sw2()), PaymentReceiveLength);
+        const CardAnswer answer = Exchange(card, ReadRecordCommand(record, probe.Sw2()));
+        if (m_cardLost)
+            return false;
         if (KeptRecord(answer)) {
             stream.write(answer.response);
             kept = true;
         }
     }
     return kept;
+}
+
+CardAnswer PaymentCardReader::Exchange(SCARDHANDLE card, const QByteArray& command)
+{
+    CardAnswer answer = Transmit(m_access.Pcsc(), card, command, PaymentReceiveLength);
+    if (!answer.Complete() && !m_cardLost) {
+        m_cardLost = true;
+        m_access.Log().TraceFailedExchange(QStringLiteral("TryPaymentApplication-1"), answer.result,
+                                           answer.response.size());
+    }
+    return answer;
 }

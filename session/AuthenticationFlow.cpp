@@ -66,8 +66,9 @@ void AwaitRemovalIf(FlowContext& flow, bool remove)
 }
 
 // The files in the order the card is read, each only when its question to the hello answer
-// holds and no stop has been requested. Whatever was read is sent, even nothing.
-void ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
+// holds and no stop has been requested. Whatever the card gave is sent, even nothing, but
+// false when the card was lost: nothing is read after that, and nothing is sent.
+bool ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
 {
     const struct
     {
@@ -90,9 +91,11 @@ void ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
          streams.nationalRegistryCertificate},
     };
     for (const auto& read : reads) {
-        if (!flow.worker.StopRequested() && (flow.applet.*read.asked)())
-            flow.card.ReadFile(read.kind, read.stream);
+        if (!flow.worker.StopRequested() && (flow.applet.*read.asked)() &&
+            !flow.card.ReadFile(read.kind, read.stream))
+            return false;
     }
+    return true;
 }
 
 } // namespace
@@ -118,7 +121,10 @@ void Authenticate(FlowContext& flow)
         AwaitRemovalIf(flow, applet.RemoveCard());
         return;
     }
-    ReadRequestedFiles(flow, streams);
+    if (!ReadRequestedFiles(flow, streams)) {
+        RejectUnreadableCard(worker);
+        return;
+    }
 
     // Asked before the message replaces the answer that holds it.
     const bool remove = applet.RemoveCard();

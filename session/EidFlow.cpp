@@ -10,8 +10,8 @@
 
 CycleResult RunEidFlow(FlowContext& flow)
 {
-    flow.card.ReadFile(EidFileKind::IdentityFile, flow.identity);
-    if (const Greeting greeting = GreetService(flow); greeting != Greeting::Answered)
+    const bool cardRead = flow.card.ReadFile(EidFileKind::IdentityFile, flow.identity);
+    if (const Greeting greeting = GreetService(flow, cardRead); greeting != Greeting::Answered)
         return UnansweredGreetingEnd(greeting);
     if (flow.applet.GetMessageType() == AuthenticationRequest) {
         Authenticate(flow);

@@ -13,12 +13,14 @@ CycleResult RunExtendedIdentityFlow(FlowContext& flow)
     QBuffer identityMoreV2;
     identityMore.open(QIODevice::ReadWrite);
     identityMoreV2.open(QIODevice::ReadWrite);
-    // The two further identity files are sent as they came, empty ones too.
-    flow.card.ReadFile(EidFileKind::ExtendedIdentityFile, flow.identity);
-    flow.card.ReadFile(EidFileKind::ExtendedIdentityMoreFile, identityMore);
-    flow.card.ReadFile(EidFileKind::ExtendedIdentityMoreV2File, identityMoreV2);
+    // The two further identity files are sent as they came, empty ones too, but not from a
+    // card lost while they were read; no file is read after such a loss.
+    const bool cardRead =
+        flow.card.ReadFile(EidFileKind::ExtendedIdentityFile, flow.identity) &&
+        flow.card.ReadFile(EidFileKind::ExtendedIdentityMoreFile, identityMore) &&
+        flow.card.ReadFile(EidFileKind::ExtendedIdentityMoreV2File, identityMoreV2);
 
-    if (const Greeting greeting = GreetService(flow); greeting != Greeting::Answered)
+    if (const Greeting greeting = GreetService(flow, cardRead); greeting != Greeting::Answered)
         return UnansweredGreetingEnd(greeting);
     if (flow.applet.GetMessageType() != IdentificationRequest)
         return RefuseAnswer(flow, FailedNegotiation);

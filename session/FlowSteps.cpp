@@ -20,15 +20,20 @@ QString Size(const QBuffer& stream)
 
 } // namespace
 
-Greeting GreetService(FlowContext& flow)
+void RejectUnreadableCard(FlowWorker& worker)
+{
+    worker.SendStatus(QStringLiteral("INVALID_CARD"));
+    worker.ShowProgress(QStringLiteral("Unable to read card"));
+    QThread::msleep(UnreadableCardPauseMs);
+}
+
+Greeting GreetService(FlowContext& flow, bool cardRead)
 {
     FlowWorker& worker = flow.worker;
     if (worker.StopRequested())
         return Greeting::Stopped;
-    if (flow.identity.size() == 0) {
-        worker.SendStatus(QStringLiteral("INVALID_CARD"));
-        worker.ShowProgress(QStringLiteral("Unable to read card"));
-        QThread::msleep(UnreadableCardPauseMs);
+    if (!cardRead || flow.identity.size() == 0) {
+        RejectUnreadableCard(worker);
         return Greeting::CardUnreadable;
     }
     worker.SendStatus(QStringLiteral("READING_CARD"));

@@ -20,16 +20,22 @@ inline const QString FailedNegotiation =
 enum class Greeting {
     // The service's answer is in, and the flow goes on with it.
     Answered,
-    // The identity file gave nothing: the page is told, and the worker waits for the next card.
+    // The card was lost, or its identity file gave nothing: the page is told, and the worker
+    // waits for the next card.
     CardUnreadable,
     // A stop was requested while the file was read: the worker ends.
     Stopped,
 };
 
-// The opening of the identity flows, once the identity file is read: ends the worker when a
-// stop was requested meanwhile, rejects a card whose identity file gave nothing, and
-// otherwise greets the service with the file and keeps its answer.
-Greeting GreetService(FlowContext& flow);
+// A card whose files could not be read: the page is told, and after a pause the worker waits
+// for the next card.
+void RejectUnreadableCard(FlowWorker& worker);
+
+// The opening of the identity flows, once the identity files are read (cardRead false when
+// the card was lost meanwhile): ends the worker when a stop was requested meanwhile, rejects
+// a card that was lost or whose identity file gave nothing, and otherwise greets the service
+// with the file and keeps its answer.
+Greeting GreetService(FlowContext& flow, bool cardRead);
 
 // How the flow ends when its greeting did not bring an answer.
 CycleResult UnansweredGreetingEnd(Greeting greeting);

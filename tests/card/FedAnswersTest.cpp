@@ -68,7 +68,7 @@ const QString SelectIdentity = QStringLiteral("00 A4 08 0C 06 3F 00 DF 01 40 31"
 const QByteArray Step(255, 'a');
 const QByteArray Completed = Hex("9000");
 
-TEST_F(FedAnswers, TheFileReaderFollowsTheLengthTheCardAsksForAndKeepsWhatCameBeforeAFault)
+TEST_F(FedAnswers, TheFileReaderFollowsTheLengthTheCardAsksForAndDropsAFileTheCardWasLostIn)
 {
     const struct
     {
@@ -76,6 +76,7 @@ TEST_F(FedAnswers, TheFileReaderFollowsTheLengthTheCardAsksForAndKeepsWhatCameBe
         QMap<QString, FedAnswer> answers;
         QStringList reads;
         QByteArray file;
+        bool read = true;
     } cases[] = {
         // The 6C correction's Le stays for the read after it.
         {"length corrected",
@@ -85,13 +86,20 @@ TEST_F(FedAnswers, TheFileReaderFollowsTheLengthTheCardAsksForAndKeepsWhatCameBe
           {"00 B0 00 FF 10", {QByteArray(16, 'b') + Completed}}},
          {"00 B0 00 00 FF", "00 B0 00 FF FF", "00 B0 00 FF 10", "00 B0 01 FE 10"},
          Step + QByteArray(16, 'b')},
-        // A card pulled out mid-file leaves the bytes already read.
+        // A card pulled out mid-file: the bytes already read would pass for the whole file.
         {"card removed",
          {{SelectIdentity, {Completed}},
           {"00 B0 00 00 FF", {Step + Completed}},
           {"00 B0 00 FF FF", {{}, SCARD_W_REMOVED_CARD}}},
          {"00 B0 00 00 FF", "00 B0 00 FF FF"},
-         Step},
+         {},
+         false},
+        // A card pulled out before its file was selected.
+        {"removed before the selection",
+         {{SelectIdentity, {{}, SCARD_W_REMOVED_CARD}}},
+         {},
+         {},
+         false},
     };
     for (const auto& test : cases) {
         FedPcsc pcsc(test.answers);
@@ -99,7 +107,7 @@ TEST_F(FedAnswers, TheFileReaderFollowsTheLengthTheCardAsksForAndKeepsWhatCameBe
         QByteArray bytes;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadWrite);
-        EXPECT_TRUE(card.ReadFile(EidFileKind::IdentityFile, stream)) << test.name;
+        EXPECT_EQ(card.ReadFile(EidFileKind::IdentityFile, stream), test.read) << test.name;
         EXPECT_EQ(bytes, test.file) << test.name;
         EXPECT_EQ(pcsc.Commands(), QStringList{SelectIdentity} + test.reads) << test.name;
     }
@@ -131,6 +139,29 @@ TEST_F(FedAnswers, ThePaymentProbeStopsAtTheFirstApplicationWithAKeptRecord)
               QStringList({visaCredit, visaElectron, "00 B2 00 0C 00", "00 B2 01 0C 00",
                            "00 B2 01 0C 7E", "00 B2 02 0C 00", "00 B2 02 0C 05", "00 B2 03 0C 00",
                            "00 B2 04 0C 00", "00 B2 05 0C 00"}));
+}
+
+// The records of a card that left midway would pass for all of its records.
+TEST_F(FedAnswers, ThePaymentProbeKeepsNothingOfACardLostMidway)
+{
+    const QString maestro = QStringLiteral("00 A4 04 00 07 A0 00 00 00 04 30 60");
+    FedPcsc pcsc({
+        {maestro, {Hex("6120")}},
+        {"00 B2 01 0C 00", {Hex("6C7E")}},
+        {"00 B2 01 0C 7E", {Hex("707C") + QByteArray(124, 'r') + Completed}},
+        {"00 B2 02 0C 00", {{}, SCARD_W_REMOVED_CARD}},
+    });
+    TSmartCard card(m_owner, pcsc);
+    QByteArray bytes;
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadWrite);
+
+    EXPECT_FALSE(card.ReadPaymentCard(stream));
+    EXPECT_EQ(bytes, QByteArray());
+    EXPECT_FALSE(pcsc.Commands().contains(QStringLiteral("00 B2 03 0C 00")));
+    EXPECT_TRUE(m_log.Messages().contains(
+        QStringLiteral("TryPaymentApplication-1 => 0x80100069: Card was removed")))
+        << m_log.Messages().join('\n').toStdString();
 }
 
 } // namespace

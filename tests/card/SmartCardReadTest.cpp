@@ -155,11 +155,12 @@ TEST_F(SmartCardRead, TheReadLoopEndsWhateverTheCardAnswers)
         int reads;
         int streamLength;
         QString lastRead;
+        bool read = true;
     } cases[] = {
         // Asks for another length at every read: one correction, then the loop gives up.
         {"length asked again", "6C 10", 2, 0, "00 B0 00 00 10"},
-        // Too short for a status word.
-        {"one byte", "90", 1, 0, "00 B0 00 00 FF"},
+        // Too short for a status word: what a card that has left the reader gives.
+        {"one byte", "90", 1, 0, "00 B0 00 00 FF", false},
         // A warning keeps the data and ends the file.
         {"warning", "AA BB 90 01", 1, 2, "00 B0 00 00 FF"},
         // Never refuses: the reads stop at the last offset that P1-P2 can carry, 0x7F80.
@@ -168,7 +169,8 @@ TEST_F(SmartCardRead, TheReadLoopEndsWhateverTheCardAnswers)
     for (const auto& test : cases) {
         CardInReader inserted(std::make_unique<ScriptedCard>(
             IdentityCardWith(10), std::vector{ScriptRule::AnswerWith("00 B0 ...", test.answer)}));
-        EXPECT_EQ(Read(EidFileKind::IdentityFile).size(), test.streamLength) << test.name;
+        EXPECT_EQ(Read(EidFileKind::IdentityFile, test.read).size(), test.streamLength)
+            << test.name;
         const QStringList commands = inserted.Commands();
         EXPECT_EQ(commands.size(), 1 + test.reads) << test.name;
         EXPECT_EQ(commands.value(1), "00 B0 00 00 FF") << test.name;
