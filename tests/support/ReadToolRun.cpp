@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 RunningTool::RunningTool(const QString& program, const QStringList& arguments,
                          const QByteArray& input, InputEnd end)
@@ -39,6 +40,23 @@ bool RunningTool::WaitForLine(const QString& line, std::chrono::milliseconds tim
         m_process.waitForReadyRead(
             static_cast<int>(std::min<qint64>(deadline.remainingTime(), 200)));
     }
+}
+
+void RunningTool::Suspend()
+{
+    Signal(SIGSTOP);
+}
+
+void RunningTool::Resume()
+{
+    Signal(SIGCONT);
+}
+
+void RunningTool::Signal(int signal)
+{
+    // A pid of 0 would reach the test's own process group.
+    if (const auto pid = static_cast<pid_t>(m_process.processId()); pid > 0)
+        ::kill(pid, signal);
 }
 
 ToolRun RunningTool::Finish(std::chrono::milliseconds timeout)

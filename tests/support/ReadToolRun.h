@@ -35,12 +35,17 @@ public:
     // True once the program has printed the line; false when the time ran out or the program
     // ended first.
     bool WaitForLine(const QString& line, std::chrono::milliseconds timeout);
+    // Stops the program where it is and lets it go on, as a machine busy elsewhere would: what
+    // changes meanwhile, it finds changed at once, without having seen it happen.
+    void Suspend();
+    void Resume();
     // Waits for the end. A program still running after the time hangs: the test fails, the
     // program is killed and its run has the exit code -1.
     ToolRun Finish(std::chrono::milliseconds timeout);
 
 private:
     void ReadLines();
+    void Signal(int signal);
 
     QProcess m_process;
     QByteArray m_pending;
