@@ -5,6 +5,7 @@
 // that Qt and the C library keep are beyond the client's reach, so hits fail nothing).
 #include "CardInReader.h"
 #include "ClientInstall.h"
+#include "ClientLog.h"
 #include "DevToolsPage.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
@@ -96,7 +97,9 @@ TEST_F(ClientSecrets, AfterAnAuthenticationThePinShowsNowhereAndItsCopiesAreCoun
     ASSERT_TRUE(x11.WaitForInputFocus(*prompt, 10s));
     x11.Type(*prompt, pin);
     x11.PressKey(*prompt, "Return");
-    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("done"), 60s));
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("done"), 60s))
+        << pages.Reports().join(QLatin1Char(' ')).toStdString() << '\n'
+        << ClientLog(install.BinaryFolder()).Messages().join(QLatin1Char('\n')).toStdString();
     const auto data = pages.Service().LastAuthenticationData();
     ASSERT_TRUE(data.has_value());
     EXPECT_TRUE(data->Accepted()) << data->problem;
@@ -105,8 +108,15 @@ TEST_F(ClientSecrets, AfterAnAuthenticationThePinShowsNowhereAndItsCopiesAreCoun
     ASSERT_TRUE(page.Attach(pages.Url(QStringLiteral("/done.html")), 30s));
     ExpectNoSecrets({.binaryFolder = install.BinaryFolder(), .window = *window, .page = &page});
 
-    const std::optional<QList<MemoryHit>> hits = FindInMemory(client.processId(), PinPatterns(pin));
+    // The page's cookie, which the client keeps for the next reading, shows the scan reads
+    // the client's own heap.
+    QList<MemoryPattern> patterns = PinPatterns(pin);
+    patterns.append({QStringLiteral("cookie"), Utf16Bytes(QStringLiteral("session=secrets"))});
+    std::optional<QList<MemoryHit>> hits = FindInMemory(client.processId(), patterns);
     ASSERT_TRUE(hits.has_value()) << "the client's memory could not be read";
+    const qsizetype cookies =
+        hits->removeIf([](const MemoryHit& hit) { return hit.form == QLatin1String("cookie"); });
+    EXPECT_GT(cookies, 0) << "the scan did not see the client's heap";
     QMap<QString, int> counts;
     for (const MemoryHit& hit : *hits)
         ++counts[hit.form + QStringLiteral(" in ") + hit.region];
