@@ -9,6 +9,7 @@
 #include "DevToolsPage.h"
 #include "EventWait.h"
 #include "IdentityCard.h"
+#include "KioskDisplay.h"
 #include "PageServer.h"
 #include "ProcessMemory.h"
 #include "ProductVersion.h"
@@ -66,6 +67,20 @@ protected:
                                                      "<body>Done</body></html>");
     }
 
+    // Where the scan found the patterns, counted by form and region, printed and recorded as
+    // the test's properties.
+    void Report(const char* what, const QList<MemoryHit>& hits)
+    {
+        QMap<QString, int> counts;
+        for (const MemoryHit& hit : hits)
+            ++counts[hit.form + QStringLiteral(" in ") + hit.region];
+        std::cout << "Copies of " << what << " in the client's memory: " << hits.size() << '\n';
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
+            std::cout << "  " << count.key().toStdString() << ": " << count.value() << '\n';
+            RecordProperty(count.key().toStdString(), count.value());
+        }
+    }
+
     PageServer pages{{.address = Address, .port = 443, .pkiDir = QUILLARINE_PKI_DIR}};
     ClientInstall install{QStringLiteral(QUILLARINE_BINARY)};
     X11Session x11;
@@ -95,6 +110,8 @@ TEST_F(ClientSecrets, AfterAnAuthenticationThePinShowsNowhereAndItsCopiesAreCoun
         x11.WaitForWindow(client.processId(), QStringLiteral("PIN"), 60s);
     ASSERT_TRUE(prompt);
     ASSERT_TRUE(x11.WaitForInputFocus(*prompt, 10s));
+    // The card was in the reader from the start, so the prompt opened while the window was
+    // still coming to the front: the prompt keeps the keys all the same.
     x11.Type(*prompt, pin);
     x11.PressKey(*prompt, "Return");
     ASSERT_TRUE(pages.WaitForReport(QStringLiteral("done"), 60s))
@@ -117,15 +134,44 @@ TEST_F(ClientSecrets, AfterAnAuthenticationThePinShowsNowhereAndItsCopiesAreCoun
     const qsizetype cookies =
         hits->removeIf([](const MemoryHit& hit) { return hit.form == QLatin1String("cookie"); });
     EXPECT_GT(cookies, 0) << "the scan did not see the client's heap";
-    QMap<QString, int> counts;
-    for (const MemoryHit& hit : *hits)
-        ++counts[hit.form + QStringLiteral(" in ") + hit.region];
-    std::cout << "Copies of the PIN in the client's memory: " << hits->size() << '\n';
-    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
-        std::cout << "  " << count.key().toStdString() << ": " << count.value() << '\n';
-        RecordProperty(count.key().toStdString(), count.value());
-    }
-    RecordProperty("copies", static_cast<int>(hits->size()));
+    Report("the PIN", *hits);
+}
+
+// The kiosk's exit passphrase, typed wrong and then right, shows in neither the log nor the
+// page; where the wrong one stays in memory once its prompt has gone is reported.
+TEST_F(ClientSecrets, TheExitPassphraseShowsNowhere)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "reading another process's memory takes root";
+    const QString passphrase = MatrixSecrets().exitPassphrase;
+    const QString wrong = passphrase + QStringLiteral("x");
+    int exitCode = -1;
+    QByteArray digest;
+    ASSERT_TRUE(install.Run({QStringLiteral("--hash-passphrase")}, passphrase.toUtf8() + '\n',
+                            exitCode, digest));
+    const QByteArray origin = QByteArray("https://") + Address;
+    install.WriteIni("[Installation]\r\nDemoAddress=" + origin + "\r\nAllowedOrigins=" + origin +
+                     "\r\nCaBundle=" QUILLARINE_PKI_DIR "/server-ca.pem\r\nExitPassphrase=" +
+                     digest.trimmed() + "\r\n");
+    QProcess& client = install.Start({QStringLiteral("connect"), QStringLiteral("demo")});
+    ASSERT_NE(KioskDisplay::WaitForFullScreen(x11, client.processId()), 0u);
+
+    KioskDisplay::AnswerExitPrompt(x11, client.processId(), wrong);
+    ASSERT_TRUE(x11.WaitUntilNoWindow(client.processId(), KioskDisplay::PromptTitle(), 10s));
+    DevToolsPage page{Address, DebuggingPort};
+    ASSERT_TRUE(page.Attach(pages.Url(QStringLiteral("/")), 30s));
+    const TestSecrets typed{.exitPassphrase = wrong};
+    ExpectNoSecrets({.binaryFolder = install.BinaryFolder(), .page = &page}, typed);
+    const std::optional<QList<MemoryHit>> hits =
+        FindInMemory(client.processId(), {{QStringLiteral("ASCII"), wrong.toLatin1()},
+                                          {QStringLiteral("UTF-16"), Utf16Bytes(wrong)}});
+    ASSERT_TRUE(hits.has_value()) << "the client's memory could not be read";
+    Report("a refused exit passphrase", *hits);
+
+    KioskDisplay::AnswerExitPrompt(x11, client.processId(), passphrase);
+    ASSERT_TRUE(WaitForExit(client, 30000, exitCode));
+    EXPECT_EQ(exitCode, 0);
+    ExpectNoSecrets({.binaryFolder = install.BinaryFolder()});
 }
 
 } // namespace
