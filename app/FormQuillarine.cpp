@@ -314,7 +314,14 @@ void TfoQuillarine::ComeToFront(bool maximise)
     if (maximise && !isFullScreen())
         m_placement.ShowMaximised();
     raise();
-    activateWindow();
+    // An open PIN prompt keeps the keyboard: coming to the front a moment after the window
+    // shows, or when a reading starts, must not take the card holder's keys away from it.
+    if (m_pinDialog) {
+        m_pinDialog->raise();
+        m_pinDialog->activateWindow();
+    } else {
+        activateWindow();
+    }
 }
 
 std::optional<QString> TfoQuillarine::GetTerminalId()
