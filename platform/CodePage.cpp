@@ -27,6 +27,17 @@ QByteArray Unshifted(std::mbstate_t& state)
     return QByteArray(bytes, static_cast<qsizetype>(length - 1));
 }
 
+// glibc writes a few characters that a code set lacks with the bytes of a like one (EUC-JP's
+// U+00A5 YEN SIGN as 5C, the backslash, and U+203E OVERLINE as 7E, the tilde): those bytes
+// read back as the other character, so the character is not in the code set.
+bool ReadsBackAs(const char* bytes, std::size_t length, char32_t character)
+{
+    std::mbstate_t state{};
+    wchar_t back = 0;
+    const std::size_t read = std::mbrtowc(&back, bytes, length, &state);
+    return static_cast<char32_t>(back) == character && (read == length || read == 0);
+}
+
 void Append(QString& text, wchar_t character)
 {
     text += QChar::fromUcs4(static_cast<char32_t>(character));
@@ -47,7 +58,11 @@ QByteArray ToAnsi(const QString& text)
         // writes U+00CA U+0304 as one sequence), and forgets it when the next one fails.
         std::mbstate_t before = state;
         const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
-        if (length == static_cast<std::size_t>(-1)) {
+        // Only a character written alone, with no held-back one before or after it, can be
+        // read back by itself.
+        const bool alone = length > 0 && std::mbsinit(&before) && std::mbsinit(&state);
+        if (length == static_cast<std::size_t>(-1) ||
+            (alone && !ReadsBackAs(bytes, length, character))) {
             result += Unshifted(before) + '?';
             state = {};
         } else {

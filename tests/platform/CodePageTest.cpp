@@ -81,6 +81,8 @@ TEST_F(CodePageTest, CharactersOutsideTheCodeSetBecomeQuestionMarks)
         {"fr_BE.ISO-8859-1", "1 \xE2\x82\xAC = 40 \xC5\x9F", "1 ? = 40 ?"},
         {"fr_BE.CP1252", "\xC4\x81\xE2\x82\xAC", "?\x80"},
         {"ja_JP.EUC-JP", "\xE2\x82\xAC\xE3\x81\x82", "?\xA4\xA2"},
+        // The C library writes these as the backslash and the tilde, which read back as such.
+        {"ja_JP.EUC-JP", "\xC2\xA5\xE2\x80\xBE\\~", "??\\~"},
         // The letter held back in case a combining mark follows is still written.
         {"zh_HK.BIG5-HKSCS", "\xC3\x8A\xEA\xB0\x80=", "\x88\x66?="},
     };
