@@ -2,7 +2,8 @@
 // the input's first byte picks the file. Properties: every READ BINARY addresses an offset
 // that the command can carry (P1's top bit clear), the loop ends within one length correction
 // per offset, a 6C answer is followed by the same read with the length it names, and the
-// stream holds exactly the data of the reads the card completed, in their order.
+// stream holds exactly the data of the reads the card completed, in their order, or nothing
+// when the card was lost midway (an exchange without a status word).
 #include "CardFuzzSetup.h"
 #include "ClassSmartCard.h"
 #include "DirectCardOwner.h"
@@ -35,13 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray file;
     QBuffer stream(&file);
     stream.open(QIODevice::ReadWrite);
-    card.ReadFile(kind, stream);
+    const bool whole = card.ReadFile(kind, stream);
 
     const QList<StreamedPcsc::Exchange>& exchanges = pcsc.Exchanges();
     QByteArray expected;
     qsizetype reads = 0;
+    bool lost = false;
     for (qsizetype i = 0; i < exchanges.size(); ++i) {
         const StreamedPcsc::Exchange& exchange = exchanges[i];
+        lost = lost || StatusWordOf(exchange) < 0;
         if (!IsReadBinary(exchange.command))
             continue;
         ++reads;
@@ -56,6 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     FUZZ_CHECK(reads <= MaxReads);
-    FUZZ_CHECK(file == expected);
+    // A file is read whole or not at all.
+    if (lost)
+        FUZZ_CHECK(!whole && file.isEmpty());
+    else
+        FUZZ_CHECK(file == expected);
     return 0;
 }

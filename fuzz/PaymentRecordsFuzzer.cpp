@@ -2,7 +2,8 @@
 // (StreamedPcsc). Properties: only READ RECORDs of records 0 to 5 follow an application's
 // SELECT, a record is read again only with the length its probe's 6C names, the probe stops
 // at the first application with a kept record, and the stream holds exactly the kept
-// records: answers 70 7C ... completed 90 00, status word included, in their order.
+// records: answers 70 7C ... completed 90 00, status word included, in their order; of a card
+// lost midway (an exchange without a status word), none.
 #include "CardFuzzSetup.h"
 #include "ClassSmartCard.h"
 #include "DirectCardOwner.h"
@@ -44,6 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool keptBefore = false;
     for (qsizetype i = 0; i < exchanges.size(); ++i) {
         const StreamedPcsc::Exchange& exchange = exchanges[i];
+        // None of the records of a card lost midway count; a second look for the card may
+        // probe it again from its first application.
+        if (StatusWordOf(exchange) < 0) {
+            expected.clear();
+            keptBefore = false;
+            continue;
+        }
         if (PaymentApplicationSelects().contains(exchange.command)) {
             FUZZ_CHECK(!keptBefore);
             continue;
@@ -55,6 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         FUZZ_CHECK(i + 1 < exchanges.size());
         const StreamedPcsc::Exchange& read = exchanges[++i];
+        if (StatusWordOf(read) < 0) {
+            expected.clear();
+            keptBefore = false;
+            continue;
+        }
         FUZZ_CHECK(read.command.first(4) == exchange.command.first(4));
         FUZZ_CHECK(static_cast<quint8>(read.command[4]) == (StatusWordOf(exchange) & 0xFF));
         if (Kept(read)) {
