@@ -1,9 +1,11 @@
-// The parts of the applet client that need no network: URL and line splitting, the answer
-// queries and the CA bundle search.
+// The parts of the applet client that need no network: URL and line splitting, the origin
+// policy, the answer queries and the CA bundle search.
 #include "ClassApplet.h"
 #include "CurlLibrary.h"
 #include "ExecutablePaths.h"
 #include "HeaderLines.h"
+#include "OriginPolicy.h"
+#include "TestInstallation.h"
 #include "UrlAddress.h"
 
 #include <QDir>
@@ -61,6 +63,75 @@ TEST(WithoutLineBreaks, DropsCarriageReturnsLineFeedsAndZeroBytesOnly)
 {
     EXPECT_EQ(WithoutLineBreaks(QByteArray("a\r\nX-Injected: 1\n\rb\0c\t d", 24)),
               QByteArray("aX-Injected: 1bc\t d"));
+}
+
+struct OriginCase
+{
+    const char* address;
+    const char* origin;
+};
+
+class OriginOfTest : public testing::TestWithParam<OriginCase>
+{
+};
+
+TEST_P(OriginOfTest, AnAddressHasAnOriginOnlyWhenEveryReaderSeesTheSameHost)
+{
+    EXPECT_EQ(OriginPolicy::OriginOf(QLatin1String(GetParam().address)),
+              QLatin1String(GetParam().origin));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OriginOfTest,
+    testing::Values(OriginCase{"https://Loyalty.Example/scripts/quillarine/?guid=1",
+                               "https://loyalty.example:443"},
+                    OriginCase{"HTTP://loyalty.example/", "http://loyalty.example:80"},
+                    OriginCase{"https://loyalty.example:8443", "https://loyalty.example:8443"},
+                    OriginCase{"https://loyalty.example:443/", "https://loyalty.example:443"},
+                    OriginCase{"https://user@loyalty.example/", "null"},
+                    OriginCase{"https://@loyalty.example:443/applet", "null"},
+                    OriginCase{"https://loyalty.example\\@evil.example/", "null"},
+                    OriginCase{"https://loyalty.example /", "null"},
+                    OriginCase{"https://loyalty.example/\n", "null"},
+                    OriginCase{"ftp://loyalty.example/", "null"},
+                    OriginCase{"file:///etc/passwd", "null"},
+                    OriginCase{"loyalty.example/applet", "null"}, OriginCase{"", "null"}));
+
+// Each test starts without the setting and leaves none behind.
+class OriginPolicyTest : public testing::Test
+{
+protected:
+    OriginPolicyTest() { Set(QString()); }
+    ~OriginPolicyTest() override { Set(QString()); }
+
+    static void Set(const QString& allowedOrigins)
+    {
+        SetInstallationSetting(QStringLiteral("AllowedOrigins"), allowedOrigins);
+    }
+};
+
+TEST_F(OriginPolicyTest, WithoutASettingOnlyTheStartAddresssOriginIsAllowed)
+{
+    const OriginPolicy policy(QStringLiteral("https://demo.quillarine.example"));
+    EXPECT_TRUE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
+    EXPECT_TRUE(policy.Allows(QStringLiteral("https://DEMO.quillarine.example:443/applet")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("http://demo.quillarine.example/page")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("https://demo.quillarine.example:444/page")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("https://quillarine.example/page")));
+    EXPECT_FALSE(OriginPolicy(QString()).Allows(QStringLiteral("null")));
+}
+
+TEST_F(OriginPolicyTest, TheSettingIsReadAtEveryCheckAndReplacesTheStartAddress)
+{
+    const OriginPolicy policy(QStringLiteral("https://demo.quillarine.example"));
+    Set(QStringLiteral("https://a.example:8443,  http://b.example ,not an origin"));
+    EXPECT_TRUE(policy.Allows(QStringLiteral("https://a.example:8443/x")));
+    EXPECT_TRUE(policy.Allows(QStringLiteral("http://b.example/")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("https://a.example/")));
+    EXPECT_FALSE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
+
+    Set(QString());
+    EXPECT_TRUE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
 }
 
 TApplet AppletWithHeaders(const QByteArrayList& headers)

@@ -3,7 +3,6 @@
 #include "ExecutablePaths.h"
 #include "ExtensionSource.h"
 #include "InstallationSettings.h"
-#include "OriginPolicy.h"
 #include "ProfileFile.h"
 #include "QtPrinters.h"
 #include "ZoomScale.h"
@@ -43,67 +42,6 @@ TEST(ExtensionSourceTest, TheTextIsTheOnePagesAreWrittenAgainst)
     EXPECT_EQ(text.size(), 513);
     EXPECT_EQ(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex(),
               "9812c68aea8cbe6809765e9dd6f4e78b91296b61f6afa1d7c4715c270516df47");
-}
-
-struct OriginCase
-{
-    const char* address;
-    const char* origin;
-};
-
-class OriginOfTest : public testing::TestWithParam<OriginCase>
-{
-};
-
-TEST_P(OriginOfTest, AnAddressHasAnOriginOnlyWhenEveryReaderSeesTheSameHost)
-{
-    EXPECT_EQ(OriginPolicy::OriginOf(QLatin1String(GetParam().address)),
-              QLatin1String(GetParam().origin));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Addresses, OriginOfTest,
-    testing::Values(OriginCase{"https://Loyalty.Example/scripts/quillarine/?guid=1",
-                               "https://loyalty.example:443"},
-                    OriginCase{"HTTP://loyalty.example/", "http://loyalty.example:80"},
-                    OriginCase{"https://loyalty.example:8443", "https://loyalty.example:8443"},
-                    OriginCase{"https://loyalty.example:443/", "https://loyalty.example:443"},
-                    OriginCase{"https://user@loyalty.example/", "null"},
-                    OriginCase{"https://@loyalty.example:443/applet", "null"},
-                    OriginCase{"https://loyalty.example\\@evil.example/", "null"},
-                    OriginCase{"https://loyalty.example /", "null"},
-                    OriginCase{"https://loyalty.example/\n", "null"},
-                    OriginCase{"ftp://loyalty.example/", "null"},
-                    OriginCase{"file:///etc/passwd", "null"},
-                    OriginCase{"loyalty.example/applet", "null"}, OriginCase{"", "null"}));
-
-class OriginPolicyTest : public IniTest
-{
-};
-
-TEST_F(OriginPolicyTest, WithoutASettingOnlyTheStartAddresssOriginIsAllowed)
-{
-    const OriginPolicy policy(QStringLiteral("https://demo.quillarine.example"));
-    EXPECT_TRUE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
-    EXPECT_TRUE(policy.Allows(QStringLiteral("https://DEMO.quillarine.example:443/applet")));
-    EXPECT_FALSE(policy.Allows(QStringLiteral("http://demo.quillarine.example/page")));
-    EXPECT_FALSE(policy.Allows(QStringLiteral("https://demo.quillarine.example:444/page")));
-    EXPECT_FALSE(policy.Allows(QStringLiteral("https://quillarine.example/page")));
-    EXPECT_FALSE(OriginPolicy(QString()).Allows(QStringLiteral("null")));
-}
-
-TEST_F(OriginPolicyTest, TheSettingIsReadAtEveryCheckAndReplacesTheStartAddress)
-{
-    const OriginPolicy policy(QStringLiteral("https://demo.quillarine.example"));
-    Set("Installation", "AllowedOrigins",
-        QStringLiteral("https://a.example:8443,  http://b.example ,not an origin"));
-    EXPECT_TRUE(policy.Allows(QStringLiteral("https://a.example:8443/x")));
-    EXPECT_TRUE(policy.Allows(QStringLiteral("http://b.example/")));
-    EXPECT_FALSE(policy.Allows(QStringLiteral("https://a.example/")));
-    EXPECT_FALSE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
-
-    Set("Installation", "AllowedOrigins", QString());
-    EXPECT_TRUE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
 }
 
 class ProxyChoiceTest : public IniTest
