@@ -3,6 +3,7 @@
 // the client's size and state, showing the page its one argument names. Whatever the client
 // costs beyond this is the client's own.
 #include <QApplication>
+#include <QScreen>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -27,7 +28,8 @@ int main(int argc, char** argv)
     profile.setHttpUserAgent(QStringLiteral("Quillarine Client"));
     QWebEngineView view;
     view.setPage(new QWebEnginePage(&profile, &view));
-    view.setGeometry(616, 409, 928, 477);
+    // The client fills its screen itself, since no window manager may be there to maximise it.
+    view.setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     view.showMaximized();
     view.load(QUrl(QString::fromLocal8Bit(argv[1])));
     return application.exec();
