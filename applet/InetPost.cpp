@@ -108,16 +108,18 @@ QSslConfiguration TlsConfiguration(const TlsSession& session, const QString& hos
 
 // The installation's CaBundle is trusted beside the system's store: a chain that the system
 // does not know goes on when the bundle vouches for it and for the host, and nothing else
-// that Qt found wrong with it is forgiven.
-void TrustTheInstallationsAuthorities(QNetworkReply& reply, const QString& host)
+// that Qt found wrong with it is forgiven. The host is the one of the connection in question:
+// after a followed redirection, the redirection's.
+void TrustTheInstallationsAuthorities(QNetworkReply& reply)
 {
-    QObject::connect(
-        &reply, &QNetworkReply::sslErrors, &reply, [&reply, host](const QList<QSslError>& errors) {
-            if (OnlyTheIssuerIsUntrusted(errors) &&
-                BundleVouchesFor(InstallationSettings::CaBundle(),
-                                 reply.sslConfiguration().peerCertificateChain(), host))
-                reply.ignoreSslErrors(errors);
-        });
+    QObject::connect(&reply, &QNetworkReply::sslErrors, &reply,
+                     [&reply](const QList<QSslError>& errors) {
+                         if (OnlyTheIssuerIsUntrusted(errors) &&
+                             BundleVouchesFor(InstallationSettings::CaBundle(),
+                                              reply.sslConfiguration().peerCertificateChain(),
+                                              reply.url().host(QUrl::FullyEncoded)))
+                             reply.ignoreSslErrors(errors);
+                     });
 }
 
 void ChooseProxy(QNetworkAccessManager& manager, const AppletController& controller)
@@ -196,7 +198,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     QNetworkAccessManager manager;
     ChooseProxy(manager, controller);
     const std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
-    TrustTheInstallationsAuthorities(*reply, url.host(QUrl::FullyEncoded));
+    TrustTheInstallationsAuthorities(*reply);
     const RedirectPolicy redirects(url.toString(QUrl::FullyEncoded));
     FollowOnlyAllowedRedirections(*reply, redirects);
     WaitForAnswer(*reply);
@@ -207,7 +209,8 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
         LogFailure(QStringLiteral("HTTPSendRequest"), reply->errorString(), reply->error());
         return std::nullopt;
     }
-    session = {url.host(), reply->sslConfiguration().sessionTicket()};
+    // The session is the last connection's, which a redirection may have taken elsewhere.
+    session = {reply->url().host(), reply->sslConfiguration().sessionTicket()};
     statusCode = status.toInt();
     const QByteArray block = RebuiltHeaderBlock(
         statusCode, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
