@@ -31,6 +31,21 @@ struct AnswerFaults
     // with a filler header after all others; 0, or a size below the natural block plus the
     // smallest filler line, leaves the block as it is.
     std::size_t headerBlockSize = 0;
+    // Bytes that are no header block in place of the status line and the header lines.
+    bool garbageHead = false;
+    // The status line, then header lines without end for as long as the client reads them.
+    bool endlessHead = false;
+    // The body padded with filler to this many bytes; 0, or a size below the body's, leaves
+    // it as it is.
+    std::size_t bodySize = 0;
+    // The connection closed after this many bytes of the body, though the Content-Length
+    // line announces the whole of it.
+    std::optional<std::size_t> cutBodyAt{};
+    // Read the request, then close the connection without a word.
+    bool closeUnanswered = false;
+
+    // Whether the connection cannot carry another request after such an answer.
+    bool EndConnection() const;
 
     bool operator==(const AnswerFaults&) const = default;
 };
@@ -44,6 +59,8 @@ struct HttpAnswer
 };
 
 // The bytes written for an answer: its headers in the given order, then Content-Length and
-// Connection, with the faults applied (the delay and the missing answer are the connection's
-// business, not the serializer's).
+// Connection, with the faults applied (the delay, the missing answer and the endless header
+// block are the connection's business, not the serializer's).
 std::string SerializeAnswer(const HttpAnswer& answer, bool keepAlive);
+// The status line of an answer, with its line end.
+std::string StatusLine(unsigned status);

@@ -69,6 +69,26 @@ asio::awaitable<void> WaitUntilClosed(Stream& stream)
                                         asio::redirect_error(asio::use_awaitable, error));
 }
 
+// Header lines without end, until the client stops reading and closes the connection or
+// the server stops.
+template <typename Stream>
+asio::awaitable<void> WriteEndlessHead(Stream& stream, unsigned status)
+{
+    const std::string start = StatusLine(status);
+    const std::string lines = [] {
+        std::string text;
+        for (int line = 0; line < 64; ++line)
+            text += "X-Endless: " + std::string(50, 'e') + "\r\n";
+        return text;
+    }();
+    boost::system::error_code error;
+    co_await asio::async_write(stream, asio::buffer(start),
+                               asio::redirect_error(asio::use_awaitable, error));
+    while (!error)
+        co_await asio::async_write(stream, asio::buffer(lines),
+                                   asio::redirect_error(asio::use_awaitable, error));
+}
+
 template <typename Stream>
 asio::awaitable<void> Answer(Stream& stream, const HttpAnswer& answer, bool keepAlive)
 {
@@ -78,6 +98,12 @@ asio::awaitable<void> Answer(Stream& stream, const HttpAnswer& answer, bool keep
     }
     if (answer.faults.noAnswer) {
         co_await WaitUntilClosed(stream);
+        co_return;
+    }
+    if (answer.faults.closeUnanswered)
+        co_return;
+    if (answer.faults.endlessHead) {
+        co_await WriteEndlessHead(stream, answer.status);
         co_return;
     }
     const std::string bytes = SerializeAnswer(answer, keepAlive);
@@ -136,7 +162,7 @@ private:
         request.body = std::move(parser.get().body());
         log_.Add(request);
         const HttpAnswer answer = handler_(request);
-        const bool keepAlive = parser.get().keep_alive() && !answer.faults.noAnswer;
+        const bool keepAlive = parser.get().keep_alive() && !answer.faults.EndConnection();
         co_await Answer(stream, answer, keepAlive);
         co_return keepAlive;
     }

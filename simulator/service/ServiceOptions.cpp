@@ -137,6 +137,38 @@ const std::vector<Option>& Options()
              const std::size_t size = ParseNumber<std::size_t>(v);
              ForEachAnswer(o.config, [&](AppletAnswer& a) { a.faults.headerBlockSize = size; });
          }},
+        {"--status", "CODE", "fault: every applet answer with this HTTP status (default 200)",
+         [](ServiceOptions& o, std::string_view v) {
+             const unsigned status = ParseNumber<unsigned>(v, 999);
+             ForEachAnswer(o.config, [&](AppletAnswer& a) { a.status = status; });
+         }},
+        {"--garbage-head", "",
+         "fault: bytes that are no header block in place of every applet answer's status line "
+         "and headers",
+         [](ServiceOptions& o, std::string_view) {
+             ForEachAnswer(o.config, [](AppletAnswer& a) { a.faults.garbageHead = true; });
+         }},
+        {"--endless-head", "",
+         "fault: every applet answer a status line, then header lines without end",
+         [](ServiceOptions& o, std::string_view) {
+             ForEachAnswer(o.config, [](AppletAnswer& a) { a.faults.endlessHead = true; });
+         }},
+        {"--body-size", "BYTES", "fault: every applet answer's body padded to BYTES with filler",
+         [](ServiceOptions& o, std::string_view v) {
+             const std::size_t size = ParseNumber<std::size_t>(v);
+             ForEachAnswer(o.config, [&](AppletAnswer& a) { a.faults.bodySize = size; });
+         }},
+        {"--cut-body-at", "OFFSET",
+         "fault: the connection closed after OFFSET bytes of every applet answer's body",
+         [](ServiceOptions& o, std::string_view v) {
+             const std::size_t offset = ParseNumber<std::size_t>(v);
+             ForEachAnswer(o.config, [&](AppletAnswer& a) { a.faults.cutBodyAt = offset; });
+         }},
+        {"--close-unanswered", "",
+         "fault: read applet requests and close their connection without an answer",
+         [](ServiceOptions& o, std::string_view) {
+             ForEachAnswer(o.config, [](AppletAnswer& a) { a.faults.closeUnanswered = true; });
+         }},
     };
     return options;
 }

@@ -43,7 +43,16 @@ TEST(ServiceOptions, SetTheConfigurationTheyName)
                                           "--delay",
                                           "250",
                                           "--interim",
-                                          "--no-answer"});
+                                          "--no-answer",
+                                          "--status",
+                                          "503",
+                                          "--garbage-head",
+                                          "--endless-head",
+                                          "--body-size",
+                                          "100",
+                                          "--cut-body-at",
+                                          "10",
+                                          "--close-unanswered"});
     const ServiceConfig& config = options.config;
     EXPECT_FALSE(options.help);
     EXPECT_EQ(config.address, "127.0.0.9");
@@ -63,10 +72,17 @@ TEST(ServiceOptions, SetTheConfigurationTheyName)
                               .noAnswer = true,
                               .interimContinue = true,
                               .zeroByteAt = 2,
-                              .headerBlockSize = 10241};
+                              .headerBlockSize = 10241,
+                              .garbageHead = true,
+                              .endlessHead = true,
+                              .bodySize = 100,
+                              .cutBodyAt = 10,
+                              .closeUnanswered = true};
     for (const AppletAnswer* answer :
-         {&config.answers.hello, &config.answers.finished, &config.answers.refused})
+         {&config.answers.hello, &config.answers.finished, &config.answers.refused}) {
         EXPECT_EQ(answer->faults, faults);
+        EXPECT_EQ(answer->status, 503u);
+    }
 }
 
 TEST(ServiceOptions, RefuseWhatTheyCannotRead)
@@ -78,6 +94,7 @@ TEST(ServiceOptions, RefuseWhatTheyCannotRead)
         {"--port", "44x"},
         {"--hello-flags", "address,nothing"},
         {"--delay", "-1"},
+        {"--status", "1000"},
     };
     for (const auto& arguments : wrong) {
         SCOPED_TRACE(arguments.front());

@@ -85,13 +85,20 @@ RawAnswer ServiceTestClient::Exchange(std::string_view request)
     return ReadAnswer();
 }
 
-bool ServiceTestClient::EndsWithoutAnswer()
+std::string ServiceTestClient::ReadAtLeast(std::size_t count)
+{
+    while (pending_.size() < count)
+        ReadSome();
+    return std::exchange(pending_, {});
+}
+
+std::string ServiceTestClient::ReadToEnd()
 {
     try {
         for (;;)
             ReadSome();
     } catch (const boost::system::system_error&) {
-        // The end of the connection, orderly or not.
+        // The end of the connection.
     }
-    return pending_.empty();
+    return std::exchange(pending_, {});
 }

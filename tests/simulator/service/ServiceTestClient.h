@@ -39,8 +39,10 @@ public:
     // The next final answer, reading past interim (1xx) answers; its body by Content-Length.
     RawAnswer ReadAnswer();
     RawAnswer Exchange(std::string_view request);
-    // Reads until the connection ends; true when not a byte arrived.
-    bool EndsWithoutAnswer();
+    // At least this many bytes more, whatever they are.
+    std::string ReadAtLeast(std::size_t count);
+    // Everything not yet read, up to the end of the connection, orderly or not.
+    std::string ReadToEnd();
 
 private:
     std::size_t ReadSome();
