@@ -5,10 +5,9 @@
 #include "ClassDebug.h"
 #include "MessageCases.h"
 #include "RedirectionCases.h"
+#include "SelfSignedCertificate.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -276,31 +275,20 @@ protected:
     static void SetUpTestSuite()
     {
         PrimaryClient::SetUpTestSuite();
-        folder = std::make_unique<QTemporaryDir>();
-        const QString key = folder->filePath(QStringLiteral("key.pem"));
-        const QString certificate = folder->filePath(QStringLiteral("certificate.pem"));
-        QProcess openssl;
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
-                       QStringLiteral("-keyout"), key, QStringLiteral("-out"), certificate,
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=127.0.0.16"), QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.16")});
-        ASSERT_TRUE(openssl.waitForFinished(60000));
-        ASSERT_EQ(openssl.exitCode(), 0);
+        certificate = std::make_unique<SelfSignedCertificate>(QStringLiteral("127.0.0.16"));
         untrusted = std::make_unique<TestService>("127.0.0.16", 443, false,
-                                                  certificate.toStdString(), key.toStdString());
+                                                  certificate->CertificateFile().toStdString(),
+                                                  certificate->KeyFile().toStdString());
     }
 
     static void TearDownTestSuite()
     {
         untrusted.reset();
-        folder.reset();
+        certificate.reset();
         PrimaryClient::TearDownTestSuite();
     }
 
-    static inline std::unique_ptr<QTemporaryDir> folder;
+    static inline std::unique_ptr<SelfSignedCertificate> certificate;
     static inline std::unique_ptr<TestService> untrusted;
 };
 

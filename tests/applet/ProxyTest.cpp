@@ -5,12 +5,9 @@
 #include "ClassDebug.h"
 #include "ClassQuillarine.h"
 #include "ProfileFile.h"
+#include "TinyProxy.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -30,50 +27,17 @@ protected:
         SetInstallationSetting(QStringLiteral("ProxyHost"), QStringLiteral("127.0.0.15"));
         service = std::make_unique<TestService>("127.0.0.14", 443);
         service->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
-        StartProxy();
+        proxy = std::make_unique<TinyProxy>("127.0.0.15", QStringLiteral("kiosk"), password);
     }
 
     static void TearDownTestSuite()
     {
-        proxy->kill();
-        proxy->waitForFinished();
         proxy.reset();
-        folder.reset();
         service.reset();
         QFile::remove(TQuillarine::GetOptionsFileName());
     }
 
-    static void StartProxy()
-    {
-        folder = std::make_unique<QTemporaryDir>();
-        const QString configuration = folder->filePath(QStringLiteral("tinyproxy.conf"));
-        QFile file(configuration);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("Port 80\nListen 127.0.0.15\nTimeout 60\nLogLevel Connect\nMaxClients 20\n"
-                   "Allow 127.0.0.0/8\nConnectPort 443\nBasicAuth kiosk " +
-                   password.toLatin1() + "\nLogFile \"" + ProxyLogName().toLocal8Bit() + "\"\n");
-        file.close();
-        proxy = std::make_unique<QProcess>();
-        proxy->start(QStringLiteral("tinyproxy"),
-                     {QStringLiteral("-d"), QStringLiteral("-c"), configuration});
-        ASSERT_TRUE(proxy->waitForStarted());
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            QTcpSocket probe;
-            probe.connectToHost(QStringLiteral("127.0.0.15"), 80);
-            if (probe.waitForConnected(100))
-                return;
-            QThread::msleep(50);
-        }
-        FAIL() << "tinyproxy does not listen";
-    }
-
-    static QString ProxyLogName() { return folder->filePath(QStringLiteral("tinyproxy.log")); }
-
-    static QString ProxyLog()
-    {
-        QFile file(ProxyLogName());
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
+    static QString ProxyLog() { return proxy->Log(); }
 
     static void SetOptions(const QString& login, const QString& secret)
     {
@@ -85,8 +49,7 @@ protected:
     }
 
     static inline std::unique_ptr<TestService> service;
-    static inline std::unique_ptr<QTemporaryDir> folder;
-    static inline std::unique_ptr<QProcess> proxy;
+    static inline std::unique_ptr<TinyProxy> proxy;
 };
 
 TEST_F(Proxy, CarriesTheRequestWhenALoginIsSet)
