@@ -109,7 +109,9 @@ QSslConfiguration TlsConfiguration(const TlsSession& session, const QString& hos
 // The installation's CaBundle is trusted beside the system's store: a chain that the system
 // does not know goes on when the bundle vouches for it and for the host, and nothing else
 // that Qt found wrong with it is forgiven. The host is the one of the connection in question:
-// after a followed redirection, the redirection's.
+// after a followed redirection, the redirection's. A refused chain is logged with all that was
+// wrong: the reply's error names only the first, which for a bundle's certificate out of date
+// is merely that the system does not know its issuer.
 void TrustTheInstallationsAuthorities(QNetworkReply& reply)
 {
     QObject::connect(&reply, &QNetworkReply::sslErrors, &reply,
@@ -117,8 +119,15 @@ void TrustTheInstallationsAuthorities(QNetworkReply& reply)
                          if (OnlyTheIssuerIsUntrusted(errors) &&
                              BundleVouchesFor(InstallationSettings::CaBundle(),
                                               reply.sslConfiguration().peerCertificateChain(),
-                                              reply.url().host(QUrl::FullyEncoded)))
+                                              reply.url().host(QUrl::FullyEncoded))) {
                              reply.ignoreSslErrors(errors);
+                             return;
+                         }
+                         QStringList texts;
+                         for (const QSslError& error : errors)
+                             texts.append(error.errorString());
+                         DebugLog(QStringLiteral("Server certificate refused: ") +
+                                  texts.join(QStringLiteral("; ")));
                      });
 }
 

@@ -347,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                "certificate is self-signed, and untrusted")},
                     Certificate{"Expired", Pki + QStringLiteral("/server-expired.pem"),
                                 Pki + QStringLiteral("/server.key"),
-                                QStringLiteral("HTTPSendRequest failed: SSL handshake failed: ")},
+                                QStringLiteral("The certificate has expired")},
                     Certificate{"ForAnotherHost", Pki + QStringLiteral("/server-other-host.pem"),
                                 Pki + QStringLiteral("/server.key"),
                                 QStringLiteral("HTTPSendRequest failed: SSL handshake failed: The "
