@@ -162,7 +162,7 @@ bool TApplet::SendAuthenticationDataMessage(
                             identitySignature + addressSignature + nationalRegistryCertificate;
     const UrlParts parts = SplitUrl(url);
     InetPost(*Controller, parts.Host, parts.Path, body, lines, ToAnsi(UserAgent), TrimmedCookie(),
-             Headers, StatusCode, m_tlsSession);
+             Headers, StatusCode, m_requests);
     return GetMessageType() == QLatin1String("FinishedMessage");
 }
 
@@ -217,7 +217,7 @@ QByteArray TApplet::HttpPost(const QString& url, const QByteArray& body,
     const QByteArray cookie = TrimmedCookie();
     const std::optional<QByteArray> answer =
         InetPost(*Controller, parts.Host, parts.Path, body, extraHeaders, userAgent, cookie,
-                 Headers, StatusCode, m_tlsSession);
+                 Headers, StatusCode, m_requests);
     if (answer)
         return *answer;
     DebugLog(QStringLiteral("sslInet Failed, trying Curl"));

@@ -83,7 +83,7 @@ private:
     bool FlagSet(const QByteArray& name) const;
     bool IsFinished(const QString& url, const QByteArrayList& lines, const QByteArray& body);
 
-    TlsSession m_tlsSession;
+    CardRequests m_requests;
 };
 
 // libcurl's write callback: appends the chunk, up to a zero byte in it, to the ReceiveBuffer

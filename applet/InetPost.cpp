@@ -169,11 +169,15 @@ void WaitForAnswer(QNetworkReply& reply)
 
 } // namespace
 
+CardRequests::CardRequests() = default;
+CardRequests::CardRequests(CardRequests&&) noexcept = default;
+CardRequests::~CardRequests() = default;
+
 std::optional<QByteArray> InetPost(const AppletController& controller, const QString& host,
                                    const QString& path, const QByteArray& body,
                                    const QByteArrayList& extraHeaders, const QByteArray& userAgent,
                                    const QByteArray& cookie, QByteArrayList& headers,
-                                   qint32& statusCode, TlsSession& session)
+                                   qint32& statusCode, CardRequests& card)
 {
     // The path is parsed under a stand-in host, so that its query and fragment come apart
     // as they would in the full URL; the real host must then be a host name, with no port.
@@ -194,7 +198,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setSslConfiguration(TlsConfiguration(session, url.host()));
+    request.setSslConfiguration(TlsConfiguration(card.tlsSession, url.host()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const QByteArray& line : FixedLines(hostLine, userAgent, cookie) + extraHeaders)
@@ -204,7 +208,8 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/octet-stream"));
 
-    QNetworkAccessManager manager;
+    QNetworkAccessManager& manager =
+        *card.managers.emplace_back(std::make_unique<QNetworkAccessManager>());
     ChooseProxy(manager, controller);
     const std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
     TrustTheInstallationsAuthorities(*reply);
@@ -219,7 +224,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
         return std::nullopt;
     }
     // The session is the last connection's, which a redirection may have taken elsewhere.
-    session = {reply->url().host(), reply->sslConfiguration().sessionTicket()};
+    card.tlsSession = {reply->url().host(), reply->sslConfiguration().sessionTicket()};
     statusCode = status.toInt();
     const QByteArray block = RebuiltHeaderBlock(
         statusCode, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),

@@ -4,18 +4,38 @@
 #include <QByteArrayList>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 class AppletController;
+class QNetworkAccessManager;
 
-// The TLS session of a card's last request, which its next request to the same host offers the
-// service again: the requests of one reading follow each other within moments, and a resumed
-// session spares both sides the certificates' exchange and checks. Each request still opens a
-// connection of its own.
+// The TLS session of a request, which the next request to the same host offers the service
+// again: the requests of one reading follow each other within moments, and a resumed session
+// spares both sides the certificates' exchange and checks.
 struct TlsSession
 {
     QString host;
     QByteArray ticket;
+};
+
+// What the requests of one card share. Each request still opens a connection of its own,
+// through a network manager of its own.
+class CardRequests
+{
+public:
+    CardRequests();
+    CardRequests(CardRequests&&) noexcept;
+    // Ends the kept managers, each waiting for its network thread; their connections close.
+    ~CardRequests();
+
+    // The session of the card's last request.
+    TlsSession tlsSession;
+    // The managers of the card's requests. Ending a manager waits for its network thread to
+    // end, which between two requests would hold up the reading: that wait is left until the
+    // card is done.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
 };
 
 // The primary HTTP client: one HTTPS POST of path to host on port 443, over HTTP/1.1, with TLS
@@ -31,8 +51,8 @@ struct TlsSession
 // The Host line is the host connected to, in ASCII. A redirection is followed only where
 // RedirectPolicy allows it; a refused one ends the exchange (logged).
 //
-// The request resumes session when it was had with the same host, and session becomes the
-// answer's TLS session.
+// The request resumes the card's TLS session when it was had with the same host, and that
+// session becomes the answer's; the request's network manager is left to the card's requests.
 //
 // The proxy is the system's, unless the controller has a proxy login: then it is the
 // installation's ProxyHost on port 80 with the controller's login and password.
@@ -45,4 +65,4 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
                                    const QString& path, const QByteArray& body,
                                    const QByteArrayList& extraHeaders, const QByteArray& userAgent,
                                    const QByteArray& cookie, QByteArrayList& headers,
-                                   qint32& statusCode, TlsSession& session);
+                                   qint32& statusCode, CardRequests& card);

@@ -113,9 +113,10 @@ asio::awaitable<void> Answer(Stream& stream, const HttpAnswer& answer, bool keep
 class Connection
 {
 public:
-    Connection(RequestLog& log, const HttpServer::Handler& handler)
+    Connection(RequestLog& log, const HttpServer::Handler& handler, std::size_t number)
         : log_(log)
         , handler_(handler)
+        , number_(number)
     {}
 
     template <typename Stream>
@@ -140,6 +141,7 @@ private:
             stream, asio::dynamic_buffer(received, kHeadLimit), "\r\n\r\n", asio::use_awaitable);
         RecordedRequest request = ParseRequestHead(std::string_view(received).substr(0, headSize));
         request.resumedSession = ResumedSession(stream);
+        request.connection = number_;
         auto buffer = asio::dynamic_buffer(received);
 
         http::request_parser<http::string_body> parser;
@@ -169,13 +171,14 @@ private:
 
     RequestLog& log_;
     const HttpServer::Handler& handler_;
+    const std::size_t number_;
 };
 
 template <typename Stream>
 asio::awaitable<void> ServeConnection(Stream stream, RequestLog& log,
-                                      const HttpServer::Handler& handler)
+                                      const HttpServer::Handler& handler, std::size_t number)
 {
-    Connection connection(log, handler);
+    Connection connection(log, handler, number);
     co_await connection.Serve(std::move(stream));
 }
 
@@ -183,7 +186,7 @@ asio::awaitable<void> AcceptLoop(tcp::acceptor& acceptor, asio::ssl::context& tl
                                  RequestLog& log, const HttpServer::Handler& handler)
 {
     const auto ignoreEnd = [](std::exception_ptr) {};
-    for (;;) {
+    for (std::size_t accepted = 1;; ++accepted) {
         // A connection that fails while it is accepted takes nothing else down with it.
         boost::system::error_code error;
         tcp::socket socket =
@@ -193,11 +196,13 @@ asio::awaitable<void> AcceptLoop(tcp::acceptor& acceptor, asio::ssl::context& tl
         socket.set_option(tcp::no_delay(true), error);
         const auto executor = socket.get_executor();
         if (plain)
-            asio::co_spawn(executor, ServeConnection(std::move(socket), log, handler), ignoreEnd);
-        else
-            asio::co_spawn(executor,
-                           ServeConnection(TlsStream(std::move(socket), tls), log, handler),
+            asio::co_spawn(executor, ServeConnection(std::move(socket), log, handler, accepted),
                            ignoreEnd);
+        else
+            asio::co_spawn(
+                executor,
+                ServeConnection(TlsStream(std::move(socket), tls), log, handler, accepted),
+                ignoreEnd);
     }
 }
 

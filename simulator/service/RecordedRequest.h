@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@ struct RecordedRequest
     std::string body{};
     // Whether the request came over a TLS session resumed from an earlier connection.
     bool resumedSession = false;
+    // The connection it came over: the server numbers them from 1 as it accepts them.
+    std::size_t connection = 0;
 
     std::string Method() const;
     std::string Target() const;

@@ -111,12 +111,16 @@ TEST_F(PrimaryClient, LineBreaksInsideValuesCannotAddHeaderLines)
     EXPECT_EQ(request.Header("X_APPLETPROTOCOL_CARDATR"), "3BX-Injected: atr");
 }
 
+// Each request on a connection of its own, though the card's earlier connections stay open
+// until the card is done.
 TEST_F(PrimaryClient, TheRequestsOfOneCardResumeTheirTlsSessionAndNoOtherCardsDo)
 {
     applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
-    EXPECT_FALSE(LastRequest().resumedSession);
+    const RecordedRequest first = LastRequest();
+    EXPECT_FALSE(first.resumedSession);
     applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
     EXPECT_TRUE(LastRequest().resumedSession);
+    EXPECT_NE(LastRequest().connection, first.connection);
 
     TApplet nextCard;
     nextCard.Controller = &controller;
