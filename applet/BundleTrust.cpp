@@ -132,6 +132,11 @@ bool BundleVouchesFor(const QString& bundleFile, const QList<QSslCertificate>& c
     return X509_verify_cert(context.get()) == 1;
 }
 
+void ReadBundleAhead(const QString& bundleFile)
+{
+    bundleStores.Authorities(bundleFile);
+}
+
 bool OnlyTheIssuerIsUntrusted(const QList<QSslError>& errors)
 {
     const auto issuerUntrusted = [](const QSslError& error) {

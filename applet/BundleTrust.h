@@ -13,6 +13,9 @@
 bool BundleVouchesFor(const QString& bundleFile, const QList<QSslCertificate>& chain,
                       const QString& host);
 
+// Reads the file's authorities for the checks to come; nothing when it cannot be read.
+void ReadBundleAhead(const QString& bundleFile);
+
 // Whether each of the errors Qt found with a server's chain says only that no trusted
 // authority issued it, none of them that it is out of date, for another host, or broken; false
 // when there are none.

@@ -93,6 +93,15 @@ void PrepareSystemProxy()
 }
 Q_COREAPP_STARTUP_FUNCTION(PrepareSystemProxy)
 
+// The installation's authorities are read on a pool thread at the start too: parsing them is
+// OpenSSL's first decoding of a certificate in the process, the dearest, and would otherwise
+// fall on the first request's check.
+void PrepareBundleTrust()
+{
+    QThreadPool::globalInstance()->start([] { ReadBundleAhead(InstallationSettings::CaBundle()); });
+}
+Q_COREAPP_STARTUP_FUNCTION(PrepareBundleTrust)
+
 // The system's authorities are left to Qt, which looks them up in the system's folder by
 // hash while the configuration's list of authorities is untouched: loading them all would take
 // longer than a whole card reading.
