@@ -166,6 +166,11 @@ bool TApplet::SendAuthenticationDataMessage(
     return GetMessageType() == QLatin1String("FinishedMessage");
 }
 
+void TApplet::ConnectAhead(const QString& url)
+{
+    InetConnectAhead(*Controller, SplitUrl(url).Host, m_requests);
+}
+
 QString TApplet::GetMessageType() const
 {
     return FromAnsi(HeaderValue("X-AppletProtocol-Type"));

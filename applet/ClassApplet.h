@@ -30,6 +30,10 @@ public:
     AppletController* Controller = nullptr;
     QByteArray ReceiveBuffer; // what the fallback client received for the current request
 
+    // Opens the connection for the card's next message to url while the caller goes on; that
+    // message then goes over it.
+    void ConnectAhead(const QString& url);
+
     HelloAnswer SendHelloMessage(const QString& url, const QByteArray& identity,
                                  const QString& atr);
 

@@ -27,13 +27,21 @@ namespace {
 constexpr int AnswerDeadlineMs = 60 * 1000;
 constexpr qsizetype HeaderBlockLimit = 10240;
 
+// The scheme of the request that Qt makes for a connection opened ahead.
+constexpr QLatin1StringView AheadScheme("preconnect-https");
+
 // Per manager rather than the process-wide default, which the browser sets to its own proxy.
+// A connection opened ahead asks for the proxy of the request that will take it.
 class SystemProxyFactory : public QNetworkProxyFactory
 {
 public:
     QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override
     {
-        return systemProxyForQuery(query);
+        if (query.url().scheme() != AheadScheme)
+            return systemProxyForQuery(query);
+        QUrl url = query.url();
+        url.setScheme(QStringLiteral("https"));
+        return systemProxyForQuery(QNetworkProxyQuery(url, query.queryType()));
     }
 };
 
@@ -120,16 +128,17 @@ QSslConfiguration TlsConfiguration(const TlsSession& session, const QString& hos
 // that Qt found wrong with it is forgiven. The host is the one of the connection in question:
 // after a followed redirection, the redirection's. A refused chain is logged with all that was
 // wrong: the reply's error names only the first, which for a bundle's certificate out of date
-// is merely that the system does not know its issuer.
-void TrustTheInstallationsAuthorities(QNetworkReply& reply)
+// is merely that the system does not know its issuer. Asked for the manager's connections, the
+// one opened ahead with them.
+void TrustTheInstallationsAuthorities(QNetworkAccessManager& manager)
 {
-    QObject::connect(&reply, &QNetworkReply::sslErrors, &reply,
-                     [&reply](const QList<QSslError>& errors) {
+    QObject::connect(&manager, &QNetworkAccessManager::sslErrors, &manager,
+                     [](QNetworkReply* reply, const QList<QSslError>& errors) {
                          if (OnlyTheIssuerIsUntrusted(errors) &&
                              BundleVouchesFor(InstallationSettings::CaBundle(),
-                                              reply.sslConfiguration().peerCertificateChain(),
-                                              reply.url().host(QUrl::FullyEncoded))) {
-                             reply.ignoreSslErrors(errors);
+                                              reply->sslConfiguration().peerCertificateChain(),
+                                              reply->url().host(QUrl::FullyEncoded))) {
+                             reply->ignoreSslErrors(errors);
                              return;
                          }
                          QStringList texts;
@@ -182,6 +191,24 @@ CardRequests::CardRequests() = default;
 CardRequests::CardRequests(CardRequests&&) noexcept = default;
 CardRequests::~CardRequests() = default;
 
+QNetworkAccessManager& CardRequests::NewManager()
+{
+    return *m_managers.emplace_back(std::make_unique<QNetworkAccessManager>());
+}
+
+void CardRequests::SetAhead(QNetworkAccessManager& manager, const QString& host)
+{
+    m_ahead = &manager;
+    m_aheadHost = host;
+}
+
+QNetworkAccessManager* CardRequests::TakeAhead(const QString& host)
+{
+    QNetworkAccessManager* manager = host == m_aheadHost ? m_ahead : nullptr;
+    m_ahead = nullptr;
+    return manager;
+}
+
 std::optional<QByteArray> InetPost(const AppletController& controller, const QString& host,
                                    const QString& path, const QByteArray& body,
                                    const QByteArrayList& extraHeaders, const QByteArray& userAgent,
@@ -217,11 +244,12 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/octet-stream"));
 
-    QNetworkAccessManager& manager =
-        *card.managers.emplace_back(std::make_unique<QNetworkAccessManager>());
+    QNetworkAccessManager* ahead = card.TakeAhead(url.host());
+    QNetworkAccessManager& manager = ahead ? *ahead : card.NewManager();
     ChooseProxy(manager, controller);
+    if (!ahead)
+        TrustTheInstallationsAuthorities(manager);
     const std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
-    TrustTheInstallationsAuthorities(*reply);
     const RedirectPolicy redirects(url.toString(QUrl::FullyEncoded));
     FollowOnlyAllowedRedirections(*reply, redirects);
     WaitForAnswer(*reply);
@@ -248,4 +276,17 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     if (zero >= 0)
         answer.truncate(zero);
     return answer;
+}
+
+void InetConnectAhead(const AppletController& controller, const QString& host, CardRequests& card)
+{
+    QUrl url;
+    url.setHost(host, QUrl::StrictMode);
+    if (url.host().isEmpty())
+        return;
+    QNetworkAccessManager& manager = card.NewManager();
+    ChooseProxy(manager, controller);
+    TrustTheInstallationsAuthorities(manager);
+    manager.connectToHostEncrypted(url.host(), 443, TlsConfiguration(card.tlsSession, url.host()));
+    card.SetAhead(manager, url.host());
 }

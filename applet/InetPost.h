@@ -20,22 +20,33 @@ struct TlsSession
     QByteArray ticket;
 };
 
-// What the requests of one card share. Each request still opens a connection of its own,
-// through a network manager of its own.
+// What the requests of one card share. Each request goes over a connection of its own, through
+// a network manager of its own.
 class CardRequests
 {
 public:
     CardRequests();
     CardRequests(CardRequests&&) noexcept;
-    // Ends the kept managers, each waiting for its network thread; their connections close.
+    // Ends the managers, each waiting for its network thread; their connections close.
     ~CardRequests();
 
     // The session of the card's last request.
     TlsSession tlsSession;
-    // The managers of the card's requests. Ending a manager waits for its network thread to
-    // end, which between two requests would hold up the reading: that wait is left until the
-    // card is done.
-    std::vector<std::unique_ptr<QNetworkAccessManager>> managers;
+
+    // A manager for one of the card's requests. Ending a manager waits for its network thread
+    // to end, which between two requests would hold up the reading: that wait is left until
+    // the card is done.
+    QNetworkAccessManager& NewManager();
+    // The manager of a connection opened ahead to host, now to serve a request there.
+    void SetAhead(QNetworkAccessManager& manager, const QString& host);
+    // The manager of the connection opened ahead to host, given up to the request that takes
+    // it; none when no connection was opened to host since the last request.
+    QNetworkAccessManager* TakeAhead(const QString& host);
+
+private:
+    std::vector<std::unique_ptr<QNetworkAccessManager>> m_managers;
+    QNetworkAccessManager* m_ahead = nullptr;
+    QString m_aheadHost;
 };
 
 // The primary HTTP client: one HTTPS POST of path to host on port 443, over HTTP/1.1, with TLS
@@ -51,8 +62,9 @@ public:
 // The Host line is the host connected to, in ASCII. A redirection is followed only where
 // RedirectPolicy allows it; a refused one ends the exchange (logged).
 //
-// The request resumes the card's TLS session when it was had with the same host, and that
-// session becomes the answer's; the request's network manager is left to the card's requests.
+// The request goes over the connection opened ahead to its host (InetConnectAhead) when there
+// is one, else over a new one. It resumes the card's TLS session when that was had with the
+// same host, and that session becomes the answer's.
 //
 // The proxy is the system's, unless the controller has a proxy login: then it is the
 // installation's ProxyHost on port 80 with the controller's login and password.
@@ -66,3 +78,8 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
                                    const QByteArrayList& extraHeaders, const QByteArray& userAgent,
                                    const QByteArray& cookie, QByteArrayList& headers,
                                    qint32& statusCode, CardRequests& card);
+
+// Opens a connection to host on port 443 for the card's next request there, over the same
+// proxy, with the same checks of the server: the connection and the TLS handshake go on in
+// the background while the caller reads the card. Nothing is sent over it but that request.
+void InetConnectAhead(const AppletController& controller, const QString& host, CardRequests& card);

@@ -70,8 +70,11 @@ quint32 IdleSeconds()
     return IdleTime::IdleMilliseconds() / 1000;
 }
 
+// Every flow greets the service once it has read the card's first file: the connection for
+// that opens meanwhile.
 CycleResult RunFlow(CardFlow kind, FlowContext& flow)
 {
+    flow.applet.ConnectAhead(flow.worker.ServiceAddress());
     switch (kind) {
     case CardFlow::Eid:
         return RunEidFlow(flow);

@@ -65,6 +65,8 @@ void Identify(FlowContext& flow, const IdentificationFiles& files,
     FlowWorker& worker = flow.worker;
     const TApplet& applet = flow.applet;
     worker.ShowProgress(QStringLiteral("Mode is Identification"));
+    // The data message's connection opens while the card is read.
+    flow.applet.ConnectAhead(worker.ServiceAddress());
     if (!worker.StopRequested() && applet.IncludeAddress()) {
         worker.ShowProgress(QStringLiteral("Reading Address"));
         flow.card.ReadFile(files.address, flow.address);

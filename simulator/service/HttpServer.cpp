@@ -183,10 +183,11 @@ asio::awaitable<void> ServeConnection(Stream stream, RequestLog& log,
 }
 
 asio::awaitable<void> AcceptLoop(tcp::acceptor& acceptor, asio::ssl::context& tls, bool plain,
-                                 RequestLog& log, const HttpServer::Handler& handler)
+                                 RequestLog& log, const HttpServer::Handler& handler,
+                                 std::atomic<std::size_t>& accepted)
 {
     const auto ignoreEnd = [](std::exception_ptr) {};
-    for (std::size_t accepted = 1;; ++accepted) {
+    for (;;) {
         // A connection that fails while it is accepted takes nothing else down with it.
         boost::system::error_code error;
         tcp::socket socket =
@@ -194,15 +195,15 @@ asio::awaitable<void> AcceptLoop(tcp::acceptor& acceptor, asio::ssl::context& tl
         if (error)
             continue;
         socket.set_option(tcp::no_delay(true), error);
+        const std::size_t number = ++accepted;
         const auto executor = socket.get_executor();
         if (plain)
-            asio::co_spawn(executor, ServeConnection(std::move(socket), log, handler, accepted),
+            asio::co_spawn(executor, ServeConnection(std::move(socket), log, handler, number),
                            ignoreEnd);
         else
-            asio::co_spawn(
-                executor,
-                ServeConnection(TlsStream(std::move(socket), tls), log, handler, accepted),
-                ignoreEnd);
+            asio::co_spawn(executor,
+                           ServeConnection(TlsStream(std::move(socket), tls), log, handler, number),
+                           ignoreEnd);
     }
 }
 
@@ -246,11 +247,17 @@ void HttpServer::Start()
     running->acceptor.listen();
     running->port = running->acceptor.local_endpoint().port();
 
-    asio::co_spawn(running->io,
-                   AcceptLoop(running->acceptor, running->tls, settings_.plain, log_, handler_),
-                   [](std::exception_ptr) {});
+    asio::co_spawn(
+        running->io,
+        AcceptLoop(running->acceptor, running->tls, settings_.plain, log_, handler_, accepted_),
+        [](std::exception_ptr) {});
     running->thread = std::thread([&io = running->io] { io.run(); });
     running_ = std::move(running);
+}
+
+std::size_t HttpServer::ConnectionsAccepted() const
+{
+    return accepted_;
 }
 
 void HttpServer::Stop()

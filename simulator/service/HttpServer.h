@@ -4,6 +4,7 @@
 #include "RecordedRequest.h"
 #include "RequestLog.h"
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ public:
     // Stops serving and closes every connection, answered or not.
     void Stop();
     unsigned short Port() const;
+    // The connections accepted so far; the server numbers them from 1 in that order.
+    std::size_t ConnectionsAccepted() const;
 
 private:
     struct Running;
@@ -46,4 +49,5 @@ private:
     RequestLog& log_;
     const Handler handler_;
     std::unique_ptr<Running> running_;
+    std::atomic<std::size_t> accepted_{0};
 };

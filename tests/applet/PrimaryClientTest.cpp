@@ -3,6 +3,7 @@
 // must not trust.
 #include "AppletClientTest.h"
 #include "ClassDebug.h"
+#include "EventWait.h"
 #include "MessageCases.h"
 #include "RedirectionCases.h"
 #include "SelfSignedCertificate.h"
@@ -126,6 +127,37 @@ TEST_F(PrimaryClient, TheRequestsOfOneCardResumeTheirTlsSessionAndNoOtherCardsDo
     nextCard.Controller = &controller;
     nextCard.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
     EXPECT_FALSE(LastRequest().resumedSession);
+}
+
+// The connection opened ahead carries nothing until a request to its host takes it, and the
+// request reads as one without; a request elsewhere opens its own.
+TEST_F(PrimaryClient, ARequestTakesTheConnectionOpenedAheadToItsHost)
+{
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    const RecordedRequest plain = LastRequest();
+
+    TApplet card;
+    card.Controller = &controller;
+    card.UserAgent = applet.UserAgent;
+    const std::size_t accepted = service->ConnectionsAccepted();
+    const std::size_t requests = service->Requests().size();
+    card.ConnectAhead(serviceUrl);
+    ASSERT_TRUE(WaitUntil([&] { return service->ConnectionsAccepted() == accepted + 1; },
+                          std::chrono::seconds(5)));
+    RunEventsFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(service->Requests().size(), requests);
+
+    card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    const RecordedRequest ahead = LastRequest();
+    EXPECT_EQ(ahead.connection, accepted + 1);
+    EXPECT_EQ(service->ConnectionsAccepted(), accepted + 1);
+    EXPECT_EQ(ahead.Head(), plain.Head());
+    EXPECT_EQ(ahead.body, plain.body);
+
+    card.ConnectAhead(QStringLiteral("https://127.0.0.12/elsewhere"));
+    card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    EXPECT_EQ(LastRequest().connection, accepted + 2);
+    EXPECT_TRUE(LastRequest().resumedSession);
 }
 
 TEST_F(PrimaryClient, AnAddressWithThePlainSchemeStillGoesOverTlsToPort443)
@@ -310,6 +342,29 @@ TEST_F(UntrustedServer, GetsNoCardDataFromEitherClient)
     EXPECT_TRUE(log.contains(QStringLiteral("HTTPSendRequest failed: SSL handshake failed")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("sslInet Failed, trying Curl")));
+}
+
+// Whether its handshake fails before the request or while the request waits for it, the
+// request delivers nothing and the refusal is logged.
+TEST_F(UntrustedServer, ConnectionOpenedAheadCarriesNothing)
+{
+    const QString url = QStringLiteral("https://127.0.0.16/applet");
+    for (const bool settled : {true, false}) {
+        TApplet card;
+        card.Controller = &controller;
+        card.ConnectAhead(url);
+        if (settled)
+            RunEventsFor(std::chrono::milliseconds(300));
+        EXPECT_EQ(card.SendHelloMessage(url, "identity", QStringLiteral("3B")).text, QString());
+        EXPECT_TRUE(untrusted->Requests().empty());
+        const QString log = DebugLogText();
+        EXPECT_TRUE(log.contains(QStringLiteral("Server certificate refused: The certificate is "
+                                                "self-signed, and untrusted")))
+            << settled << log.toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("HTTPSendRequest failed: SSL handshake failed")))
+            << settled;
+        StartFreshDebugLog();
+    }
 }
 
 // Certificates that the installation's CA issued, but not for this server as it is now.

@@ -92,4 +92,24 @@ TEST_F(Proxy, WithoutALoginTheSystemsConfigurationApplies)
     EXPECT_GT(ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443")), tunnels);
 }
 
+// A connection opened ahead goes the way its request would, through the proxy of the login or
+// the system's, and the request then takes it: the service sees one connection, a tunnel.
+TEST_F(Proxy, AConnectionOpenedAheadGoesThroughTheSameProxy)
+{
+    for (const bool login : {true, false}) {
+        SetOptions(login ? QStringLiteral("kiosk") : QString(), password);
+        if (!login)
+            qputenv("https_proxy", "http://kiosk:" + password.toLatin1() + "@127.0.0.15:80");
+        const qsizetype tunnels = ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443"));
+        const std::size_t accepted = service->ConnectionsAccepted();
+        TApplet card;
+        card.Controller = &controller;
+        card.ConnectAhead(serviceUrl);
+        EXPECT_TRUE(card.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+        qunsetenv("https_proxy");
+        EXPECT_GT(ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443")), tunnels) << login;
+        EXPECT_EQ(service->ConnectionsAccepted(), accepted + 1) << login;
+    }
+}
+
 } // namespace

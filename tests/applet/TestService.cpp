@@ -43,6 +43,11 @@ std::vector<RecordedRequest> TestService::Requests() const
     return m_log.Requests();
 }
 
+std::size_t TestService::ConnectionsAccepted() const
+{
+    return m_server.ConnectionsAccepted();
+}
+
 HttpAnswer TestService::CurrentAnswer() const
 {
     std::lock_guard locker(m_lock);

@@ -21,6 +21,7 @@ public:
 
     void SetAnswer(HttpAnswer answer);
     std::vector<RecordedRequest> Requests() const;
+    std::size_t ConnectionsAccepted() const;
 
 private:
     HttpAnswer CurrentAnswer() const;
