@@ -115,6 +115,8 @@ void Authenticate(FlowContext& flow)
         break;
     }
 
+    // The data message's connection opens while the card signs and is read.
+    applet.ConnectAhead(worker.ServiceAddress());
     AuthenticationStreams streams;
     QByteArray salt;
     if (!flow.card.SignChallenge(flow.helloAnswer.bytes, salt, streams.signature)) {
