@@ -106,7 +106,13 @@ private:
     Store m_store;
 };
 
-BundleStores bundleStores;
+// Never destroyed, so that the exit has nothing to order against the pool thread that fills it
+// at the start: Qt waits for that thread by means the thread sanitizer cannot see into.
+BundleStores& Stores()
+{
+    static BundleStores* const stores = new BundleStores;
+    return *stores;
+}
 
 } // namespace
 
@@ -115,7 +121,7 @@ bool BundleVouchesFor(const QString& bundleFile, const QList<QSslCertificate>& c
 {
     if (bundleFile.isEmpty() || chain.isEmpty() || host.isEmpty())
         return false;
-    const Store authorities = bundleStores.Authorities(bundleFile);
+    const Store authorities = Stores().Authorities(bundleFile);
     if (!authorities)
         return false;
     const Certificate server = FromQt(chain.first());
@@ -134,7 +140,7 @@ bool BundleVouchesFor(const QString& bundleFile, const QList<QSslCertificate>& c
 
 void ReadBundleAhead(const QString& bundleFile)
 {
-    bundleStores.Authorities(bundleFile);
+    Stores().Authorities(bundleFile);
 }
 
 bool OnlyTheIssuerIsUntrusted(const QList<QSslError>& errors)

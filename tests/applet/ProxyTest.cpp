@@ -4,6 +4,7 @@
 #include "AppletClientTest.h"
 #include "ClassDebug.h"
 #include "ClassQuillarine.h"
+#include "EventWait.h"
 #include "ProfileFile.h"
 #include "TinyProxy.h"
 
@@ -105,6 +106,10 @@ TEST_F(Proxy, AConnectionOpenedAheadGoesThroughTheSameProxy)
         TApplet card;
         card.Controller = &controller;
         card.ConnectAhead(serviceUrl);
+        EXPECT_TRUE(WaitUntil([&] { return service->ConnectionsAccepted() == accepted + 1; },
+                              std::chrono::seconds(5)))
+            << login;
+        RunEventsFor(std::chrono::milliseconds(100));
         EXPECT_TRUE(card.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
         qunsetenv("https_proxy");
         EXPECT_GT(ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443")), tunnels) << login;
