@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHostAddress>
+#include <QSslSocket>
 
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -38,8 +39,14 @@ struct FreeCertificates
 };
 using Certificates = std::unique_ptr<STACK_OF(X509), FreeCertificates>;
 
+// Qt's OpenSSL backend holds OpenSSL's own form of the certificate: shared, it spares a
+// second decoding, OpenSSL's dearest step of the check. Any other backend's goes through DER.
 Certificate FromQt(const QSslCertificate& certificate)
 {
+    static const bool sameLibrary = QSslSocket::activeBackend() == QLatin1String("openssl");
+    if (auto* handle = static_cast<X509*>(certificate.handle());
+        sameLibrary && handle && X509_up_ref(handle) == 1)
+        return Certificate(handle);
     const QByteArray der = certificate.toDer();
     auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
     return Certificate(d2i_X509(nullptr, &bytes, der.size()));
