@@ -149,6 +149,14 @@ void TrustTheInstallationsAuthorities(QNetworkAccessManager& manager)
                      });
 }
 
+// A manager for one of the card's requests, checking its servers as every request's are.
+QNetworkAccessManager& NewTrustingManager(CardRequests& card)
+{
+    QNetworkAccessManager& manager = card.NewManager();
+    TrustTheInstallationsAuthorities(manager);
+    return manager;
+}
+
 void ChooseProxy(QNetworkAccessManager& manager, const AppletController& controller)
 {
     const QString login = controller.GetProxyLogin();
@@ -245,10 +253,10 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
                       QByteArrayLiteral("application/octet-stream"));
 
     QNetworkAccessManager* ahead = card.TakeAhead(url.host());
-    QNetworkAccessManager& manager = ahead ? *ahead : card.NewManager();
+    QNetworkAccessManager& manager = ahead ? *ahead : NewTrustingManager(card);
+    // Chosen again for a connection opened ahead: when the login changed meanwhile, Qt keeps
+    // that connection for its old proxy and opens another.
     ChooseProxy(manager, controller);
-    if (!ahead)
-        TrustTheInstallationsAuthorities(manager);
     const std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
     const RedirectPolicy redirects(url.toString(QUrl::FullyEncoded));
     FollowOnlyAllowedRedirections(*reply, redirects);
@@ -284,9 +292,8 @@ void InetConnectAhead(const AppletController& controller, const QString& host, C
     url.setHost(host, QUrl::StrictMode);
     if (url.host().isEmpty())
         return;
-    QNetworkAccessManager& manager = card.NewManager();
+    QNetworkAccessManager& manager = NewTrustingManager(card);
     ChooseProxy(manager, controller);
-    TrustTheInstallationsAuthorities(manager);
     manager.connectToHostEncrypted(url.host(), 443, TlsConfiguration(card.tlsSession, url.host()));
     card.SetAhead(manager, url.host());
 }
