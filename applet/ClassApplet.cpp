@@ -12,6 +12,7 @@
 #include "TrimControls.h"
 #include "UrlAddress.h"
 
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -80,6 +81,19 @@ int CheckRedirection(void* check, char*, char*, int, int)
     return c.policy.Allows(QString::fromLatin1(address), QStringLiteral("Curl"))
                ? CURL_PREREQFUNC_OK
                : CURL_PREREQFUNC_ABORT;
+}
+
+// A stop asked of the thread that posts: a reading that was stopped sends nothing more.
+bool StopRequested()
+{
+    return QThread::currentThread()->isInterruptionRequested();
+}
+
+// libcurl's progress hook, called often while data moves and about once a second while it
+// waits: a stop ends the transfer.
+int EndTransferOnStop(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return StopRequested() ? 1 : 0;
 }
 
 } // namespace
@@ -225,6 +239,8 @@ QByteArray TApplet::HttpPost(const QString& url, const QByteArray& body,
                  Headers, StatusCode, m_requests);
     if (answer)
         return *answer;
+    if (StopRequested())
+        return {};
     DebugLog(QStringLiteral("sslInet Failed, trying Curl"));
     return CurlPost(url, body, userAgent, cookie, extraHeaders);
 }
@@ -280,6 +296,8 @@ QByteArray TApplet::CurlPost(const QString& url, const QByteArray& body,
         curl->easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         // The program has several threads; without this a time-out would use signals.
         curl->easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl->easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &EndTransferOnStop);
+        curl->easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl->easy_perform(handle);
         curl->easy_cleanup(handle);
     }

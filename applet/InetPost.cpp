@@ -2,6 +2,7 @@
 
 #include "AppletController.h"
 #include "BundleTrust.h"
+#include "CardNetwork.h"
 #include "ClassDebug.h"
 #include "CodePage.h"
 #include "HeaderLines.h"
@@ -11,16 +12,22 @@
 #include "SystemMessage.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -149,72 +156,204 @@ void TrustTheInstallationsAuthorities(QNetworkAccessManager& manager)
                      });
 }
 
-// A manager for one of the card's requests, checking its servers as every request's are.
-QNetworkAccessManager& NewTrustingManager(CardRequests& card)
+// The proxy of a request, as the controller said on the caller's thread.
+struct ProxyChoice
 {
-    QNetworkAccessManager& manager = card.NewManager();
-    TrustTheInstallationsAuthorities(manager);
-    return manager;
-}
+    QString login;
+    QString password;
 
-void ChooseProxy(QNetworkAccessManager& manager, const AppletController& controller)
+    explicit ProxyChoice(const AppletController& controller)
+        : login(controller.GetProxyLogin())
+        , password(login.isEmpty() ? QString() : controller.GetProxyPassword())
+    {}
+};
+
+void ChooseProxy(QNetworkAccessManager& manager, const ProxyChoice& proxy)
 {
-    const QString login = controller.GetProxyLogin();
-    if (login.isEmpty()) {
+    if (proxy.login.isEmpty()) {
         manager.setProxyFactory(new SystemProxyFactory);
         return;
     }
     manager.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, InstallationSettings::ProxyHost(),
-                                   InstallationSettings::ProxyPort, login,
-                                   controller.GetProxyPassword()));
+                                   InstallationSettings::ProxyPort, proxy.login, proxy.password));
 }
 
-// The card data and the cookie go again to wherever a redirection points, so a refused one
-// ends the exchange.
-void FollowOnlyAllowedRedirections(QNetworkReply& reply, const RedirectPolicy& policy)
+// What the caller's thread needs of a finished reply, copied on the network thread.
+struct PostResult
 {
-    QObject::connect(&reply, &QNetworkReply::redirected, &reply, [&reply, &policy](const QUrl& to) {
-        if (policy.Allows(to.toString(QUrl::FullyEncoded), QStringLiteral("InetPost")))
-            emit reply.redirectAllowed();
-        else
-            reply.abort();
-    });
+    QVariant status;
+    QByteArray reason;
+    QList<QNetworkReply::RawHeaderPair> headers;
+    QByteArray body;
+    QString errorText;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    TlsSession session;
+};
+
+PostResult ResultOf(QNetworkReply& reply)
+{
+    PostResult result;
+    result.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result.reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    result.headers = reply.rawHeaderPairs();
+    // What arrived before a failure in the middle of the body still counts. A refused
+    // redirection is closed: its answer has no body.
+    if (reply.isOpen())
+        result.body = reply.readAll();
+    result.errorText = reply.errorString();
+    result.error = reply.error();
+    // The session is the last connection's, which a redirection may have taken elsewhere.
+    result.session = {reply.url().host(), reply.sslConfiguration().sessionTicket()};
+    return result;
 }
 
-void WaitForAnswer(QNetworkReply& reply)
+// One request on the card's network thread, and the caller's wait for its result.
+class Exchange
 {
-    QEventLoop loop;
-    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, &reply, &QNetworkReply::abort);
-    deadline.start(AnswerDeadlineMs);
-    if (!reply.isFinished())
-        loop.exec();
-}
+public:
+    // On the network thread.
+    void Start(QNetworkAccessManager& manager, const QNetworkRequest& request,
+               const QByteArray& body, const QString& firstAddress)
+    {
+        m_reply = manager.post(request, body);
+        m_policy.emplace(firstAddress);
+        // The card data and the cookie go again to wherever a redirection points, so a refused
+        // one ends the exchange.
+        m_redirected =
+            QObject::connect(m_reply, &QNetworkReply::redirected, m_reply, [this](const QUrl& to) {
+                if (m_policy->Allows(to.toString(QUrl::FullyEncoded), QStringLiteral("InetPost")))
+                    emit m_reply->redirectAllowed();
+                else
+                    m_reply->abort();
+            });
+        m_finished =
+            QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this] { End(); });
+        auto* deadline = new QTimer(m_reply);
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, m_reply, &QNetworkReply::abort);
+        deadline->start(AnswerDeadlineMs);
+        // Qt reports a request it could not even start as finished later, never within
+        // post(); this holds should it ever not.
+        if (m_reply->isFinished())
+            End();
+    }
+
+    // On the network thread; nothing once the reply has finished.
+    void Abort()
+    {
+        if (m_reply)
+            m_reply->abort();
+    }
+
+    // On the caller's thread: the result, or nothing when a stop of that thread came first.
+    // A stop abandons the request: its reply is aborted on the network thread.
+    std::optional<PostResult> Wait(CardNetwork& network, const std::shared_ptr<Exchange>& self)
+    {
+        std::unique_lock locker(m_lock);
+        bool abortPosted = false;
+        while (!m_result) {
+            m_done.wait_for(locker, StopCheckPeriod);
+            if (!abortPosted && QThread::currentThread()->isInterruptionRequested()) {
+                network.Post([self] { self->Abort(); });
+                abortPosted = true;
+            }
+        }
+        if (abortPosted)
+            return std::nullopt;
+        return std::move(m_result);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds StopCheckPeriod{50};
+
+    // Within the reply's finished signal. Our connections to the reply are undone in an event
+    // of their own, once no signal of the reply is under way: undone inside one, Qt would
+    // leave their slot objects for whichever thread next cleans the reply's connections, Qt's
+    // HTTP thread among them.
+    void End()
+    {
+        PostResult result = ResultOf(*m_reply);
+        QNetworkReply* const reply = m_reply;
+        m_reply = nullptr;
+        QMetaObject::invokeMethod(
+            reply,
+            [reply, redirected = m_redirected, finished = m_finished] {
+                QObject::disconnect(redirected);
+                QObject::disconnect(finished);
+                delete reply;
+            },
+            Qt::QueuedConnection);
+        std::lock_guard locker(m_lock);
+        m_result = std::move(result);
+        m_done.notify_all();
+    }
+
+    // On the network thread only.
+    QNetworkReply* m_reply = nullptr;
+    std::optional<RedirectPolicy> m_policy;
+    QMetaObject::Connection m_redirected;
+    QMetaObject::Connection m_finished;
+
+    std::mutex m_lock;
+    std::condition_variable m_done;
+    std::optional<PostResult> m_result;
+};
 
 } // namespace
 
-CardRequests::CardRequests() = default;
+// The managers of one card's requests, on its network thread. Ending a manager waits for its
+// own HTTP thread to end, which between two requests would hold up the reading: that wait is
+// left until the card is done.
+struct NetworkManagers
+{
+    std::vector<std::unique_ptr<QNetworkAccessManager>> all;
+    // The manager of the connection opened ahead, until a request to its host takes it.
+    QNetworkAccessManager* ahead = nullptr;
+    QString aheadHost;
+
+    // A manager for one of the card's requests, checking its servers as every request's are.
+    QNetworkAccessManager& NewManager(const ProxyChoice& proxy)
+    {
+        QNetworkAccessManager& manager =
+            *all.emplace_back(std::make_unique<QNetworkAccessManager>());
+        TrustTheInstallationsAuthorities(manager);
+        ChooseProxy(manager, proxy);
+        return manager;
+    }
+
+    // The manager of the connection opened ahead to host, given up to the request that takes
+    // it, or a new one. The proxy is chosen again for a connection opened ahead: when the login
+    // changed meanwhile, Qt keeps that connection for its old proxy and opens another.
+    QNetworkAccessManager& ManagerFor(const QString& host, const ProxyChoice& proxy)
+    {
+        QNetworkAccessManager* const taken = host == aheadHost ? ahead : nullptr;
+        ahead = nullptr;
+        if (!taken)
+            return NewManager(proxy);
+        ChooseProxy(*taken, proxy);
+        return *taken;
+    }
+};
+
+CardRequests::CardRequests()
+    : m_managers(std::make_unique<NetworkManagers>())
+{}
 CardRequests::CardRequests(CardRequests&&) noexcept = default;
-CardRequests::~CardRequests() = default;
 
-QNetworkAccessManager& CardRequests::NewManager()
+// The managers end on their own thread, before it ends.
+CardRequests::~CardRequests()
 {
-    return *m_managers.emplace_back(std::make_unique<QNetworkAccessManager>());
+    if (!m_network)
+        return;
+    m_network->Post([managers = m_managers.release()] { delete managers; });
+    m_network.reset();
 }
 
-void CardRequests::SetAhead(QNetworkAccessManager& manager, const QString& host)
+CardNetwork& CardRequests::Network()
 {
-    m_ahead = &manager;
-    m_aheadHost = host;
-}
-
-QNetworkAccessManager* CardRequests::TakeAhead(const QString& host)
-{
-    QNetworkAccessManager* manager = host == m_aheadHost ? m_ahead : nullptr;
-    m_ahead = nullptr;
-    return manager;
+    if (!m_network)
+        m_network = std::make_unique<CardNetwork>();
+    return *m_network;
 }
 
 std::optional<QByteArray> InetPost(const AppletController& controller, const QString& host,
@@ -252,34 +391,28 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/octet-stream"));
 
-    QNetworkAccessManager* ahead = card.TakeAhead(url.host());
-    QNetworkAccessManager& manager = ahead ? *ahead : NewTrustingManager(card);
-    // Chosen again for a connection opened ahead: when the login changed meanwhile, Qt keeps
-    // that connection for its old proxy and opens another.
-    ChooseProxy(manager, controller);
-    const std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
-    const RedirectPolicy redirects(url.toString(QUrl::FullyEncoded));
-    FollowOnlyAllowedRedirections(*reply, redirects);
-    WaitForAnswer(*reply);
+    const auto exchange = std::make_shared<Exchange>();
+    CardNetwork& network = card.Network();
+    network.Post([exchange, &managers = card.Managers(), proxy = ProxyChoice(controller), request,
+                  body, first = url.toString(QUrl::FullyEncoded)] {
+        exchange->Start(managers.ManagerFor(request.url().host(), proxy), request, body, first);
+    });
+    std::optional<PostResult> result = exchange->Wait(network, exchange);
+    if (!result)
+        return std::nullopt;
 
     // An answer of any status was delivered; without a status line nothing was.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        LogFailure(QStringLiteral("HTTPSendRequest"), reply->errorString(), reply->error());
+    if (!result->status.isValid()) {
+        LogFailure(QStringLiteral("HTTPSendRequest"), result->errorText, result->error);
         return std::nullopt;
     }
-    // The session is the last connection's, which a redirection may have taken elsewhere.
-    card.tlsSession = {reply->url().host(), reply->sslConfiguration().sessionTicket()};
-    statusCode = status.toInt();
-    const QByteArray block = RebuiltHeaderBlock(
-        statusCode, reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-        reply->rawHeaderPairs());
+    card.tlsSession = result->session;
+    statusCode = result->status.toInt();
+    const QByteArray block = RebuiltHeaderBlock(statusCode, result->reason, result->headers);
     if (block.size() <= HeaderBlockLimit)
         headers = HeaderList(block);
 
-    // What arrived before a failure in the middle of the body still counts. A refused
-    // redirection is closed: its answer has no body.
-    QByteArray answer = reply->isOpen() ? reply->readAll() : QByteArray();
+    QByteArray answer = std::move(result->body);
     const qsizetype zero = answer.indexOf('\0');
     if (zero >= 0)
         answer.truncate(zero);
@@ -292,8 +425,11 @@ void InetConnectAhead(const AppletController& controller, const QString& host, C
     url.setHost(host, QUrl::StrictMode);
     if (url.host().isEmpty())
         return;
-    QNetworkAccessManager& manager = NewTrustingManager(card);
-    ChooseProxy(manager, controller);
-    manager.connectToHostEncrypted(url.host(), 443, TlsConfiguration(card.tlsSession, url.host()));
-    card.SetAhead(manager, url.host());
+    card.Network().Post([&managers = card.Managers(), proxy = ProxyChoice(controller),
+                         host = url.host(), tls = TlsConfiguration(card.tlsSession, url.host())] {
+        QNetworkAccessManager& manager = managers.NewManager(proxy);
+        manager.connectToHostEncrypted(host, 443, tls);
+        managers.ahead = &manager;
+        managers.aheadHost = host;
+    });
 }

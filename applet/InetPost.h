@@ -6,10 +6,8 @@
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class AppletController;
-class QNetworkAccessManager;
 
 // The TLS session of a request, which the next request to the same host offers the service
 // again: the requests of one reading follow each other within moments, and a resumed session
@@ -20,38 +18,38 @@ struct TlsSession
     QByteArray ticket;
 };
 
+class CardNetwork;
+struct NetworkManagers;
+
 // What the requests of one card share. Each request goes over a connection of its own, through
-// a network manager of its own.
+// a network manager of its own; the managers live on a thread of the card's own (CardNetwork),
+// and the caller's thread only waits there for each answer.
 class CardRequests
 {
 public:
     CardRequests();
     CardRequests(CardRequests&&) noexcept;
-    // Ends the managers, each waiting for its network thread; their connections close.
+    // Ends the managers, each waiting for its network thread, and then the card's thread; their
+    // connections close.
     ~CardRequests();
 
     // The session of the card's last request.
     TlsSession tlsSession;
 
-    // A manager for one of the card's requests. Ending a manager waits for its network thread
-    // to end, which between two requests would hold up the reading: that wait is left until
-    // the card is done.
-    QNetworkAccessManager& NewManager();
-    // The manager of a connection opened ahead to host, now to serve a request there.
-    void SetAhead(QNetworkAccessManager& manager, const QString& host);
-    // The manager of the connection opened ahead to host, given up to the request that takes
-    // it; none when no connection was opened to host since the last request.
-    QNetworkAccessManager* TakeAhead(const QString& host);
+    CardNetwork& Network();
+    // To be used on the card's network thread only.
+    NetworkManagers& Managers() { return *m_managers; }
 
 private:
-    std::vector<std::unique_ptr<QNetworkAccessManager>> m_managers;
-    QNetworkAccessManager* m_ahead = nullptr;
-    QString m_aheadHost;
+    std::unique_ptr<NetworkManagers> m_managers;
+    std::unique_ptr<CardNetwork> m_network;
 };
 
 // The primary HTTP client: one HTTPS POST of path to host on port 443, over HTTP/1.1, with TLS
-// verified against the system's CA store plus the installation's CaBundle file. Runs on the
-// calling thread and blocks it until the answer is in, at most 60 seconds.
+// verified against the system's CA store plus the installation's CaBundle file. Blocks the
+// calling thread until the answer is in, at most 60 seconds, or until a stop is asked of that
+// thread (QThread::requestInterruption): the request is then abandoned at once, and nothing is
+// returned.
 // Qt's TLS backend is made ready when the program's application object is made.
 //
 // The header block goes out in this order: Host, User-Agent, the fixed Accept,

@@ -11,6 +11,7 @@
 #include "PaymentCardFlow.h"
 #include "PinRequest.h"
 #include "SanitizerMarks.h"
+#include "ThreadHandOver.h"
 #include "UrlAddress.h"
 #include "WorkerOwner.h"
 
@@ -29,40 +30,6 @@ constexpr unsigned long RemovalPollPauseMs = 50;
 // A card poll's length: up to a second's wait for a card, then the pause. Cycles without a
 // reader keep to it, instead of keeping a core busy.
 constexpr unsigned long CardPollPeriodMs = 1000 + CardPollPauseMs;
-
-// A call for the UI thread. Qt posts it there through locks that the thread sanitizer cannot
-// see into; the marks tell it the order Qt keeps: what the worker did before, the call's copy
-// into Qt's event included, then the call, then what the worker does after (freeing the call
-// among it, when it waits). They mark nothing in other builds. Call is a reference for a call
-// that the worker waits for, and the call itself for one that it only posts.
-template <typename Call>
-class HandOver
-{
-public:
-    explicit HandOver(Call call)
-        : m_call(std::forward<Call>(call))
-    {}
-    HandOver(HandOver&& other) noexcept
-        : m_call(std::forward<Call>(other.m_call))
-    {
-        SanitizerMarks::Release(&Order);
-    }
-    HandOver(const HandOver&) = delete;
-    HandOver& operator=(const HandOver&) = delete;
-    HandOver& operator=(HandOver&&) = delete;
-    ~HandOver() { SanitizerMarks::Acquire(&Order); }
-
-    void operator()() const
-    {
-        SanitizerMarks::Acquire(&Order);
-        m_call();
-        SanitizerMarks::Release(&Order);
-    }
-
-private:
-    static inline char Order = 0;
-    Call m_call;
-};
 
 // Seconds since the last keyboard or mouse input.
 quint32 IdleSeconds()
@@ -265,13 +232,13 @@ void TSmartCardThread::AskPin()
 // events, in WaitForThread's passes too, so it never waits for a worker that waits for it.
 void TSmartCardThread::RunOnUiThread(const std::function<void()>& call)
 {
-    QMetaObject::invokeMethod(this, HandOver<const std::function<void()>&>(call),
+    QMetaObject::invokeMethod(this, ThreadHandOver<const std::function<void()>&>(call),
                               Qt::BlockingQueuedConnection);
 }
 
 void TSmartCardThread::PostToUiThread(std::function<void()> call)
 {
-    QMetaObject::invokeMethod(this, HandOver<std::function<void()>>(std::move(call)),
+    QMetaObject::invokeMethod(this, ThreadHandOver<std::function<void()>>(std::move(call)),
                               Qt::QueuedConnection);
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -130,7 +131,9 @@ TEST_F(PrimaryClient, TheRequestsOfOneCardResumeTheirTlsSessionAndNoOtherCardsDo
 }
 
 // The connection opened ahead carries nothing until a request to its host takes it, and the
-// request reads as one without; a request elsewhere opens its own.
+// request reads as one without; a request elsewhere opens its own. The service is trusted
+// through the installation's CaBundle, and the caller runs no events meanwhile, as a worker
+// reading the card does not: the handshake, the bundle's check included, goes on without it.
 TEST_F(PrimaryClient, ARequestTakesTheConnectionOpenedAheadToItsHost)
 {
     applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
@@ -142,9 +145,10 @@ TEST_F(PrimaryClient, ARequestTakesTheConnectionOpenedAheadToItsHost)
     const std::size_t accepted = service->ConnectionsAccepted();
     const std::size_t requests = service->Requests().size();
     card.ConnectAhead(serviceUrl);
-    ASSERT_TRUE(WaitUntil([&] { return service->ConnectionsAccepted() == accepted + 1; },
-                          std::chrono::seconds(5)));
-    RunEventsFor(std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitWithoutEvents([&] { return service->ConnectionsAccepted() == accepted + 1; },
+                                  std::chrono::seconds(5)));
+    // The card's reads, during which the handshake ends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(service->Requests().size(), requests);
 
     card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
@@ -354,7 +358,7 @@ TEST_F(UntrustedServer, ConnectionOpenedAheadCarriesNothing)
         card.Controller = &controller;
         card.ConnectAhead(url);
         if (settled)
-            RunEventsFor(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(card.SendHelloMessage(url, "identity", QStringLiteral("3B")).text, QString());
         EXPECT_TRUE(untrusted->Requests().empty());
         const QString log = DebugLogText();

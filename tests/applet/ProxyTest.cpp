@@ -9,6 +9,7 @@
 #include "TinyProxy.h"
 
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -106,10 +107,12 @@ TEST_F(Proxy, AConnectionOpenedAheadGoesThroughTheSameProxy)
         TApplet card;
         card.Controller = &controller;
         card.ConnectAhead(serviceUrl);
-        EXPECT_TRUE(WaitUntil([&] { return service->ConnectionsAccepted() == accepted + 1; },
+        EXPECT_TRUE(
+            WaitWithoutEvents([&] { return service->ConnectionsAccepted() == accepted + 1; },
                               std::chrono::seconds(5)))
             << login;
-        RunEventsFor(std::chrono::milliseconds(100));
+        // The card's reads, during which the handshake ends.
+        QThread::msleep(300);
         EXPECT_TRUE(card.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
         qunsetenv("https_proxy");
         EXPECT_GT(ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443")), tunnels) << login;

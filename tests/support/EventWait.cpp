@@ -20,3 +20,14 @@ void RunEventsFor(std::chrono::milliseconds time)
 {
     WaitUntil([] { return false; }, time);
 }
+
+bool WaitWithoutEvents(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}

@@ -8,3 +8,7 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // Runs the UI thread's events for the time.
 void RunEventsFor(std::chrono::milliseconds time);
+
+// Waits until the condition holds without running any events, as a card worker waits;
+// false when the time ran out first.
+bool WaitWithoutEvents(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
