@@ -84,6 +84,11 @@ void DemoService::ClearRequests()
     log_.Clear();
 }
 
+std::size_t DemoService::ConnectionsAccepted() const
+{
+    return server_.ConnectionsAccepted();
+}
+
 std::string DemoService::LastChallenge() const
 {
     return applet_.LastChallenge();

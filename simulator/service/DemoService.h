@@ -50,6 +50,8 @@ public:
     std::vector<RecordedRequest> Requests() const;
     bool WaitForRequests(std::size_t count, std::chrono::milliseconds timeout) const;
     void ClearRequests();
+    // The connections accepted so far, numbered from 1 as RecordedRequest::connection is.
+    std::size_t ConnectionsAccepted() const;
 
     std::string LastChallenge() const;
     std::optional<ReceivedMessage<IdentityData>> LastIdentityData() const;

@@ -205,6 +205,26 @@ TEST_F(PrimaryClient, FollowsARedirectionOnlyToAnAllowedOriginOverTls)
         QStringLiteral("InetPost"));
 }
 
+// A redirection to another host, whose certificate only the installation's CaBundle vouches
+// for: the bundle is asked for that host, and the request goes there whole, once.
+TEST_F(PrimaryClient, FollowsARedirectionToAnotherHostThatOnlyTheBundleVouchesFor)
+{
+    TestService otherHost("127.0.0.12", 8447);
+    otherHost.SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
+    HttpAnswer redirect = Answer({{"Location", "https://127.0.0.12:8447/moved"}}, "moved");
+    redirect.status = 307;
+    service->SetAnswer(redirect);
+    SetInstallationSetting(QStringLiteral("AllowedOrigins"),
+                           QStringLiteral("https://127.0.0.11 https://127.0.0.12:8447"));
+
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    ASSERT_EQ(otherHost.Requests().size(), 1u);
+    EXPECT_EQ(otherHost.Requests().front().body, LastRequest().body);
+    const QString log = DebugLogText();
+    EXPECT_FALSE(log.contains(QStringLiteral("Server certificate refused"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("sslInet Failed"))) << log.toStdString();
+}
+
 // Qt joins the values of a header received twice, and the joined value is none of them.
 TEST_F(PrimaryClient, ReplacesEveryColonBlankAndAHeaderReceivedTwiceReadsAsItsJoinedValues)
 {

@@ -1,6 +1,7 @@
 // The real client when the page asks for readings faster than a worker ends: a new reading
 // waits for the running worker instead of starting beside it, and a closing window starts
 // none.
+#include "AppletCounterpart.h"
 #include "CardPresence.h"
 #include "ClientFixture.h"
 #include "EventWait.h"
@@ -132,6 +133,40 @@ TEST_F(ReadingRequests, AClosingWindowStartsNoReadingAndEnds)
     EXPECT_TRUE(afterClose.contains(QStringLiteral("Read eId refused: the window is closing")))
         << LogText();
     EXPECT_TRUE(afterClose.filter(WorkerStarted).isEmpty()) << LogText();
+    ExpectOneWorkerAtATime();
+}
+
+// The service holds the first reading's hello for a minute; a second reading asked meanwhile
+// abandons that request at once, tries it no other way, and the page hears of the second.
+TEST_F(ReadingRequests, AReadingAskedWhileTheServiceHoldsTheFirstStartsAtOnce)
+{
+    AppletAnswer held = AppletAnswers().hello;
+    held.faults.delay = 60s;
+    pages.Service().SetHelloAnswer("/applet/first", held);
+    // The second reading is asked once the test writes go.txt.
+    pages.Write("index.html",
+                RequestsPage("readFor('first');"
+                             "var poll = setInterval(function () {"
+                             "  fetch('go.txt').then(function (answer) {"
+                             "    if (!answer.ok) return;"
+                             "    clearInterval(poll); report('second asked'); readFor('second');"
+                             "  }); }, 200);"));
+    VirtualCard card(
+        std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
+    card.Insert(0);
+    ASSERT_TRUE(WaitForCardPresent(VpcdSlot::ReaderName(0)));
+    StartClient();
+    ASSERT_TRUE(WaitUntil([&] { return Posts() == 1; }, 60s)) << LogText();
+
+    pages.Write("go.txt", "go");
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("second asked"), 10s));
+    // Well within the held hello's minute; a reading that waited for it would take that.
+    EXPECT_TRUE(pages.WaitForReport(QStringLiteral("second:WAIT_INSERT_CARD"), 10s)) << LogText();
+    EXPECT_FALSE(log.Contains(QStringLiteral("sslInet Failed, trying Curl"))) << LogText();
+    size_t firstPosts = 0;
+    for (const RecordedRequest& request : pages.Service().Requests())
+        firstPosts += request.Method() == "POST" && request.Target() == "/applet/first" ? 1 : 0;
+    EXPECT_EQ(firstPosts, 1u) << "the held hello was sent again";
     ExpectOneWorkerAtATime();
 }
 

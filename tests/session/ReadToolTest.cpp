@@ -72,6 +72,26 @@ TEST_F(ReadTool, ReadsTheCardAndPrintsWhatReachesThePageUpToTheTransactionPage)
     EXPECT_TRUE(data->Accepted()) << data->problem;
 }
 
+// The service is trusted through the installation's CaBundle. The connection for the data
+// message opens while the card is read, and the message takes it: one connection a request.
+TEST_F(ReadTool, AnIdentificationOpensOneConnectionARequest)
+{
+    card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
+    const std::size_t accepted = install->Service().ConnectionsAccepted();
+    const ToolRun run = Run({QStringLiteral("--service"), Url("/applet"),
+                             QStringLiteral("--timeout"), QStringLiteral("60")});
+
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::size_t> connections;
+    for (const RecordedRequest& request : install->Service().Requests()) {
+        if (request.Method() == "POST")
+            connections.push_back(request.connection);
+    }
+    ASSERT_EQ(connections.size(), 2u);
+    EXPECT_EQ(connections, std::vector<std::size_t>({accepted + 1, accepted + 2}));
+    EXPECT_EQ(install->Service().ConnectionsAccepted(), accepted + 2);
+}
+
 TEST_F(ReadTool, PassesThePagesArgumentsOn)
 {
     card.Insert(std::make_unique<ExtendedIdentityCard>(ExtendedIdentityCardContent::Sample()));

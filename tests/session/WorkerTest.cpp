@@ -87,13 +87,13 @@ TEST_F(Worker, SecondReadingStopsAndWaitsForTheFirst)
     EXPECT_EQ(window.Texts(Kind::Navigate), QStringList{TransactionPage()});
 }
 
-// The first worker is held in its hello for twelve seconds: the second reading waits for it
-// to end, however long that takes, and only then starts and reads. The second is kept waiting
-// for the card's removal.
-TEST_F(Worker, ReadingAskedWhileTheWorkerIsHeldStartsOnceItHasEnded)
+// The first worker is held in its hello, which the service answers only after a minute: the
+// second reading stops it at once, its request abandoned and tried no other way, and then
+// starts and reads. The second is kept waiting for the card's removal.
+TEST_F(Worker, ReadingAskedWhileTheWorkerIsHeldStopsItsRequestAndStarts)
 {
     AppletAnswer slowHello = AppletAnswers().hello;
-    slowHello.faults.delay = std::chrono::seconds(12);
+    slowHello.faults.delay = std::chrono::seconds(60);
     service->SetHelloAnswer(slowHello);
     InsertIdentityCard();
     StartReading();
@@ -103,11 +103,14 @@ TEST_F(Worker, ReadingAskedWhileTheWorkerIsHeldStartsOnceItHasEnded)
 
     StartReading();
     EXPECT_TRUE(controller.IsReading());
-    ASSERT_TRUE(WaitFor([&] { return window.Statuses().contains("WAIT_REMOVE_CARD"); }));
+    // Well within the held hello's minute.
+    ASSERT_TRUE(WaitFor([&] { return window.Statuses().contains("WAIT_REMOVE_CARD"); }, 10000));
     const QRegularExpression workerLines(QStringLiteral("^(Card worker started|Cleaning)"));
     EXPECT_EQ(LogFrom(QStringLiteral("Read eId  ")).filter(workerLines),
               QStringList({"Card worker started for /applet/eid", "Cleaning previous read",
                            "Cleaning thread", "Card worker started for /applet/eid"}));
+    EXPECT_FALSE(log.Messages().contains(QStringLiteral("sslInet Failed, trying Curl")));
+    EXPECT_EQ(service->Requests().size(), 2u);
 
     card.Remove();
     ASSERT_TRUE(WaitForEnd());
