@@ -12,6 +12,7 @@
 #include "SystemMessage.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxyFactory>
@@ -24,9 +25,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace {
@@ -211,10 +214,12 @@ PostResult ResultOf(QNetworkReply& reply)
 class Exchange
 {
 public:
-    // On the network thread.
+    // On the network thread; nothing once the exchange was abandoned.
     void Start(QNetworkAccessManager& manager, const QNetworkRequest& request,
                const QByteArray& body, const QString& firstAddress)
     {
+        if (m_ended)
+            return;
         m_reply = manager.post(request, body);
         m_policy.emplace(firstAddress);
         // The card data and the cookie go again to wherever a redirection points, so a refused
@@ -228,37 +233,48 @@ public:
             });
         m_finished =
             QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this] { End(); });
-        auto* deadline = new QTimer(m_reply);
-        deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, m_reply, &QNetworkReply::abort);
-        deadline->start(AnswerDeadlineMs);
         // Qt reports a request it could not even start as finished later, never within
         // post(); this holds should it ever not.
         if (m_reply->isFinished())
             End();
     }
 
-    // On the network thread; nothing once the reply has finished.
+    // On the network thread: ends the exchange as cancelled, whether its request went out or
+    // still waits for its connection; nothing once it has ended.
     void Abort()
     {
-        if (m_reply)
+        if (m_reply) {
             m_reply->abort();
+            return;
+        }
+        if (m_ended)
+            return;
+        PostResult cancelled;
+        cancelled.errorText = QStringLiteral("Operation canceled");
+        cancelled.error = QNetworkReply::OperationCanceledError;
+        Deliver(std::move(cancelled));
     }
 
-    // On the caller's thread: the result, or nothing when a stop of that thread came first.
-    // A stop abandons the request: its reply is aborted on the network thread.
+    // On the caller's thread: the result within 60 seconds, or nothing when a stop of that
+    // thread came first. A stop abandons the request at once; so does the deadline, which
+    // leaves a cancelled result.
     std::optional<PostResult> Wait(CardNetwork& network, const std::shared_ptr<Exchange>& self)
     {
+        const QDeadlineTimer deadline(AnswerDeadlineMs);
         std::unique_lock locker(m_lock);
+        bool stopped = false;
         bool abortPosted = false;
         while (!m_result) {
             m_done.wait_for(locker, StopCheckPeriod);
-            if (!abortPosted && QThread::currentThread()->isInterruptionRequested()) {
+            if (abortPosted || m_result)
+                continue;
+            stopped = QThread::currentThread()->isInterruptionRequested();
+            if (stopped || deadline.hasExpired()) {
                 network.Post([self] { self->Abort(); });
                 abortPosted = true;
             }
         }
-        if (abortPosted)
+        if (stopped)
             return std::nullopt;
         return std::move(m_result);
     }
@@ -283,6 +299,12 @@ private:
                 delete reply;
             },
             Qt::QueuedConnection);
+        Deliver(std::move(result));
+    }
+
+    void Deliver(PostResult result)
+    {
+        m_ended = true;
         std::lock_guard locker(m_lock);
         m_result = std::move(result);
         m_done.notify_all();
@@ -290,6 +312,7 @@ private:
 
     // On the network thread only.
     QNetworkReply* m_reply = nullptr;
+    bool m_ended = false;
     std::optional<RedirectPolicy> m_policy;
     QMetaObject::Connection m_redirected;
     QMetaObject::Connection m_finished;
@@ -299,40 +322,80 @@ private:
     std::optional<PostResult> m_result;
 };
 
+using StartRequest = std::function<void(QNetworkAccessManager&)>;
+
 } // namespace
 
 // The managers of one card's requests, on its network thread. Ending a manager waits for its
 // own HTTP thread to end, which between two requests would hold up the reading: that wait is
 // left until the card is done.
-struct NetworkManagers
+class NetworkManagers
 {
-    std::vector<std::unique_ptr<QNetworkAccessManager>> all;
-    // The manager of the connection opened ahead, until a request to its host takes it.
-    QNetworkAccessManager* ahead = nullptr;
-    QString aheadHost;
+public:
+    // Opens a connection for the next request to host.
+    void OpenAhead(const QString& host, const ProxyChoice& proxy, const QSslConfiguration& tls)
+    {
+        QNetworkAccessManager& manager = NewManager(proxy);
+        m_unsettled.insert(&manager);
+        // Qt finishes the reply of a connection opened ahead once its handshake has ended, or
+        // failed.
+        QObject::connect(&manager, &QNetworkAccessManager::finished, &manager,
+                         [this, &manager] { Settle(manager); });
+        manager.connectToHostEncrypted(host, 443, tls);
+        m_ahead = &manager;
+        m_aheadHost = host;
+    }
 
+    // Starts a request to host: over the connection opened ahead to it, once that connection's
+    // handshake has ended (Qt would open another for a request that came during it), or over a
+    // new one. The proxy is chosen again for a connection opened ahead: when the login changed
+    // meanwhile, Qt keeps that connection for its old proxy and opens another.
+    void Start(const QString& host, const ProxyChoice& proxy, StartRequest start)
+    {
+        QNetworkAccessManager* const taken = host == m_aheadHost ? m_ahead : nullptr;
+        m_ahead = nullptr;
+        if (!taken) {
+            start(NewManager(proxy));
+            return;
+        }
+        ChooseProxy(*taken, proxy);
+        if (m_unsettled.contains(taken))
+            m_held.emplace(taken, std::move(start));
+        else
+            start(*taken);
+    }
+
+private:
     // A manager for one of the card's requests, checking its servers as every request's are.
     QNetworkAccessManager& NewManager(const ProxyChoice& proxy)
     {
         QNetworkAccessManager& manager =
-            *all.emplace_back(std::make_unique<QNetworkAccessManager>());
+            *m_all.emplace_back(std::make_unique<QNetworkAccessManager>());
         TrustTheInstallationsAuthorities(manager);
         ChooseProxy(manager, proxy);
         return manager;
     }
 
-    // The manager of the connection opened ahead to host, given up to the request that takes
-    // it, or a new one. The proxy is chosen again for a connection opened ahead: when the login
-    // changed meanwhile, Qt keeps that connection for its old proxy and opens another.
-    QNetworkAccessManager& ManagerFor(const QString& host, const ProxyChoice& proxy)
+    void Settle(QNetworkAccessManager& manager)
     {
-        QNetworkAccessManager* const taken = host == aheadHost ? ahead : nullptr;
-        ahead = nullptr;
-        if (!taken)
-            return NewManager(proxy);
-        ChooseProxy(*taken, proxy);
-        return *taken;
+        if (!m_unsettled.erase(&manager))
+            return;
+        const auto held = m_held.find(&manager);
+        if (held == m_held.end())
+            return;
+        const StartRequest start = std::move(held->second);
+        m_held.erase(held);
+        start(manager);
     }
+
+    std::vector<std::unique_ptr<QNetworkAccessManager>> m_all;
+    // The manager of the connection opened ahead, until a request to its host takes it.
+    QNetworkAccessManager* m_ahead = nullptr;
+    QString m_aheadHost;
+    // The managers whose connection opened ahead is still in its handshake, and the request
+    // that waits for one of them.
+    std::set<QNetworkAccessManager*> m_unsettled;
+    std::map<QNetworkAccessManager*, StartRequest> m_held;
 };
 
 CardRequests::CardRequests()
@@ -395,7 +458,10 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     CardNetwork& network = card.Network();
     network.Post([exchange, &managers = card.Managers(), proxy = ProxyChoice(controller), request,
                   body, first = url.toString(QUrl::FullyEncoded)] {
-        exchange->Start(managers.ManagerFor(request.url().host(), proxy), request, body, first);
+        managers.Start(request.url().host(), proxy,
+                       [exchange, request, body, first](QNetworkAccessManager& manager) {
+                           exchange->Start(manager, request, body, first);
+                       });
     });
     std::optional<PostResult> result = exchange->Wait(network, exchange);
     if (!result)
@@ -427,9 +493,6 @@ void InetConnectAhead(const AppletController& controller, const QString& host, C
         return;
     card.Network().Post([&managers = card.Managers(), proxy = ProxyChoice(controller),
                          host = url.host(), tls = TlsConfiguration(card.tlsSession, url.host())] {
-        QNetworkAccessManager& manager = managers.NewManager(proxy);
-        manager.connectToHostEncrypted(host, 443, tls);
-        managers.ahead = &manager;
-        managers.aheadHost = host;
+        managers.OpenAhead(host, proxy, tls);
     });
 }

@@ -19,7 +19,7 @@ struct TlsSession
 };
 
 class CardNetwork;
-struct NetworkManagers;
+class NetworkManagers;
 
 // What the requests of one card share. Each request goes over a connection of its own, through
 // a network manager of its own; the managers live on a thread of the card's own (CardNetwork),

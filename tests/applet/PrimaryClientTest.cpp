@@ -131,37 +131,42 @@ TEST_F(PrimaryClient, TheRequestsOfOneCardResumeTheirTlsSessionAndNoOtherCardsDo
 }
 
 // The connection opened ahead carries nothing until a request to its host takes it, and the
-// request reads as one without; a request elsewhere opens its own. The service is trusted
-// through the installation's CaBundle, and the caller runs no events meanwhile, as a worker
-// reading the card does not: the handshake, the bundle's check included, goes on without it.
+// request reads as one without, whether it comes once the handshake has ended or during it; a
+// request elsewhere opens its own. The service is trusted through the installation's
+// CaBundle, and the caller runs no events meanwhile, as a worker reading the card does not:
+// the handshake, the bundle's check included, goes on without it.
 TEST_F(PrimaryClient, ARequestTakesTheConnectionOpenedAheadToItsHost)
 {
     applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
     const RecordedRequest plain = LastRequest();
 
-    TApplet card;
-    card.Controller = &controller;
-    card.UserAgent = applet.UserAgent;
-    const std::size_t accepted = service->ConnectionsAccepted();
-    const std::size_t requests = service->Requests().size();
-    card.ConnectAhead(serviceUrl);
-    ASSERT_TRUE(WaitWithoutEvents([&] { return service->ConnectionsAccepted() == accepted + 1; },
-                                  std::chrono::seconds(5)));
-    // The card's reads, during which the handshake ends.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(service->Requests().size(), requests);
+    // The card's reads, during which the handshake ends or not.
+    for (const std::chrono::milliseconds reads :
+         {std::chrono::milliseconds(300), std::chrono::milliseconds(0)}) {
+        TApplet card;
+        card.Controller = &controller;
+        card.UserAgent = applet.UserAgent;
+        const std::size_t accepted = service->ConnectionsAccepted();
+        const std::size_t requests = service->Requests().size();
+        card.ConnectAhead(serviceUrl);
+        ASSERT_TRUE(
+            WaitWithoutEvents([&] { return service->ConnectionsAccepted() == accepted + 1; },
+                              std::chrono::seconds(5)));
+        std::this_thread::sleep_for(reads);
+        EXPECT_EQ(service->Requests().size(), requests);
 
-    card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
-    const RecordedRequest ahead = LastRequest();
-    EXPECT_EQ(ahead.connection, accepted + 1);
-    EXPECT_EQ(service->ConnectionsAccepted(), accepted + 1);
-    EXPECT_EQ(ahead.Head(), plain.Head());
-    EXPECT_EQ(ahead.body, plain.body);
+        card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+        const RecordedRequest ahead = LastRequest();
+        EXPECT_EQ(ahead.connection, accepted + 1) << reads.count();
+        EXPECT_EQ(service->ConnectionsAccepted(), accepted + 1) << reads.count();
+        EXPECT_EQ(ahead.Head(), plain.Head());
+        EXPECT_EQ(ahead.body, plain.body);
 
-    card.ConnectAhead(QStringLiteral("https://127.0.0.12/elsewhere"));
-    card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
-    EXPECT_EQ(LastRequest().connection, accepted + 2);
-    EXPECT_TRUE(LastRequest().resumedSession);
+        card.ConnectAhead(QStringLiteral("https://127.0.0.12/elsewhere"));
+        card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+        EXPECT_EQ(LastRequest().connection, accepted + 2);
+        EXPECT_TRUE(LastRequest().resumedSession);
+    }
 }
 
 TEST_F(PrimaryClient, AnAddressWithThePlainSchemeStillGoesOverTlsToPort443)
