@@ -88,23 +88,30 @@ bool IsControl(QChar c)
     return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
 }
 
+// Many viewers break a line at a line or paragraph separator too, so it is escaped as a
+// control is.
+bool NeedsEscape(QChar c)
+{
+    return IsControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 // Messages carry outside text (a page's alert, a service's headers): with its controls
 // written as escapes, no message can end its line and write one that looks like ours. A
 // backslash stays as it is, so the texts that hold one read as before; a "\n" of the message
 // itself reads like an escaped line break, but it still cannot break the line.
 QString EscapedControls(const QString& text)
 {
-    const auto firstControl = std::find_if(text.cbegin(), text.cend(), IsControl);
-    if (firstControl == text.cend())
+    const auto firstToEscape = std::find_if(text.cbegin(), text.cend(), NeedsEscape);
+    if (firstToEscape == text.cend())
         return text;
-    QString escaped = text.first(firstControl - text.cbegin());
+    QString escaped = text.first(firstToEscape - text.cbegin());
     escaped.reserve(text.size() + 8);
-    for (auto c = firstControl; c != text.cend(); ++c) {
+    for (auto c = firstToEscape; c != text.cend(); ++c) {
         if (*c == QLatin1Char('\r'))
             escaped += QStringLiteral("\\r");
         else if (*c == QLatin1Char('\n'))
             escaped += QStringLiteral("\\n");
-        else if (IsControl(*c))
+        else if (NeedsEscape(*c))
             escaped +=
                 QStringLiteral("\\x") +
                 QString::number(c->unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));

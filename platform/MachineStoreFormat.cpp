@@ -188,6 +188,36 @@ Decoded Malformed(const QString& problem)
     return Decoded{{}, problem};
 }
 
+struct Line
+{
+    qsizetype number; // counted from 1 with the blank lines, as an editor shows them
+    QByteArrayView text;
+};
+
+// The lines that are not blank, each without what an editor leaves at its end: the carriage
+// return of CR LF, and blanks or tabs after the value. A blank anywhere else is the line's own
+// text: inside a string's quotes it is data, and before a name or a value it breaks the line.
+QList<Line> FilledLines(QByteArrayView file)
+{
+    QList<Line> lines;
+    qsizetype number = 0;
+    for (qsizetype start = 0; start < file.size();) {
+        qsizetype end = file.indexOf('\n', start);
+        if (end < 0)
+            end = file.size();
+        QByteArrayView text = file.sliced(start, end - start);
+        start = end + 1;
+        ++number;
+        if (text.endsWith('\r'))
+            text.chop(1);
+        while (text.endsWith(' ') || text.endsWith('\t'))
+            text.chop(1);
+        if (!text.isEmpty())
+            lines.append({number, text});
+    }
+    return lines;
+}
+
 } // namespace
 
 bool SameName(const QString& a, const QString& b)
@@ -225,28 +255,20 @@ Decoded Decode(const QByteArray& file)
         return Malformed(QStringLiteral("larger than %1 bytes").arg(MaxFileSize));
     if (!file.isValidUtf8())
         return Malformed(QStringLiteral("not UTF-8 text"));
-    QList<QByteArrayView> lines;
-    for (qsizetype start = 0; start < file.size();) {
-        qsizetype end = file.indexOf('\n', start);
-        if (end < 0)
-            end = file.size();
-        QByteArrayView line = QByteArrayView(file).sliced(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines.append(line);
-        start = end + 1;
-    }
-    if (lines.isEmpty() || lines.front() != QByteArrayView(FormatLine))
-        return Malformed(QStringLiteral("line 1 is not \"%1\"").arg(QLatin1String(FormatLine)));
+    const QList<Line> lines = FilledLines(file);
+    if (lines.isEmpty() || lines.front().text != QByteArrayView(FormatLine))
+        return Malformed(QStringLiteral("line %1 is not \"%2\"")
+                             .arg(lines.isEmpty() ? 1 : lines.front().number)
+                             .arg(QLatin1String(FormatLine)));
 
     Decoded decoded;
-    for (qsizetype number = 1; number < lines.size(); ++number) {
+    for (const Line& line : lines.sliced(1)) {
         QString problem;
-        std::optional<Value> value = DecodeLine(lines[number], problem);
+        std::optional<Value> value = DecodeLine(line.text, problem);
         if (value && HasName(decoded.values, value->name))
             problem = QStringLiteral("the name \"%1\" was given before").arg(value->name);
         if (!problem.isEmpty())
-            return Malformed(QStringLiteral("line %1: %2").arg(number + 1).arg(problem));
+            return Malformed(QStringLiteral("line %1: %2").arg(line.number).arg(problem));
         decoded.values.append(std::move(*value));
     }
     return decoded;

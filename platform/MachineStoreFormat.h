@@ -14,7 +14,8 @@
 //
 // The first line names the format; every further line holds one value: its name, "=", its
 // type, ":" and its data. Each line ends with a line feed (a carriage return before it is
-// allowed; the last line may end without one).
+// allowed; the last line may end without one). What an editor leaves is read past, and the
+// writer never leaves it: blank lines, and blanks or tabs after a line's value.
 //   name    one or more characters, none of them "=", a space or a control character; names
 //           compare without letter case, and no name appears twice
 //   string  the text between double quotes, its exact bytes: inside, \\ is a backslash, \" a

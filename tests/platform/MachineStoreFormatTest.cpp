@@ -80,6 +80,11 @@ TEST(MachineStoreFormat, ReadsWhatATechnicianMayWrite)
          {{"Id", ValueType::String, "x"}, {"Zoom", ValueType::Binary, ZoomLevelOne}}},
         {Header + "note=string:\"tab\\there\\x1b\\x7F\"\n",
          {{"note", ValueType::String, "tab\there\x1B\x7F"}}},
+        // What an editor leaves: blank lines, blanks and tabs after a value, not in it.
+        {Header + "id=string:\"x\"\n\n", {{"id", ValueType::String, "x"}}},
+        {"\nquillarine-machine-store 1 \n \t\nid=string:\" x \" \t\n\r\nzoom=binary:00\t",
+         {{"id", ValueType::String, " x "}, {"zoom", ValueType::Binary, QByteArray(1, '\0')}}},
+        {"quillarine-machine-store 1\t\r\nId=binary: \r\n  \r\n", {{"Id", ValueType::Binary, ""}}},
     };
     for (const auto& [file, values] : cases) {
         SCOPED_TRACE(file.toStdString());
@@ -100,14 +105,19 @@ TEST(MachineStoreFormat, RefusesAMalformedFileAsAWholeAndSaysWhere)
         {"", "line 1"},
         {"quillarine-machine-store 2\n" + good, "line 1"},
         {"QMS1\x01\0\0\0", "line 1"},
-        {Header + good + "\n", "line 3"},
+        {" \n\t\r\n", "line 1"},
+        {"\n \nquillarine-machine-store 2\n" + good, "line 3"},
+        {" " + Header + good, "line 1"},
         {Header + good + "zoomlevel\n", "line 3"},
+        {Header + "\n\r\n \n" + good + "zoomlevel \n", "line 6"},
+        {Header + " " + good, "line 2"},
         {Header + "=string:\"x\"\n", "line 2"},
         {Header + "my id=string:\"x\"\n", "line 2"},
         {Header + "id=dword:00000001\n", "line 2"},
         {Header + "id=String:\"x\"\n", "line 2"},
         {Header + "id=string:x\n", "line 2"},
-        {Header + "id=string:\"x\" \n", "line 2"},
+        {Header + "id=string:\"x\"\v\n", "line 2"},
+        {Header + "id=string:\"x\"\r \n", "line 2"},
         {Header + "id=string:\"x\n", "line 2"},
         {Header + "id=string:\"a\"b\"\n", "line 2"},
         {Header + "id=string:\"a\tb\"\n", "line 2"},
@@ -118,6 +128,7 @@ TEST(MachineStoreFormat, RefusesAMalformedFileAsAWholeAndSaysWhere)
         {Header + "zoom=binary:0\n", "line 2"},
         {Header + "zoom=binary:0g\n", "line 2"},
         {Header + "zoom=binary: 00\n", "line 2"},
+        {Header + "zoom=binary:00 00\n", "line 2"},
         {Header + good + "ID=binary:00\n", "line 3"},
         {Header + "id=string:\"caf\xE9\"\n", "UTF-8"},
     };

@@ -161,6 +161,11 @@ TEST_F(MachineStoreTest, UndecodableFileFailsEveryOperationAndIsKeptByteForByte)
         QByteArray("QMS1\x01\0\0\0\x01\x02\0\0\0id", 15),
         "quillarine-machine-store 1\nid=string:\"" + Id.toLatin1() + "\"\nzoomlevel=double:2\n",
         "",
+        // Damage among what an editor leaves is still damage.
+        "quillarine-machine-store 1\n\nid=string:{" + Id.toLatin1() + "}  \n \n",
+        "quillarine-machine-store 1\r\n id=string:\"" + Id.toLatin1() + "\"\r\n",
+        "quillarine-machine-store 1\nzoomlevel=binary:00000000 00000040\n",
+        " \n\t\n",
     };
     ASSERT_TRUE(QDir().mkpath(QFileInfo(StoreName()).path()));
     for (const QByteArray& content : contents) {
@@ -182,21 +187,37 @@ TEST_F(MachineStoreTest, UndecodableFileFailsEveryOperationAndIsKeptByteForByte)
     }
 }
 
-TEST_F(MachineStoreTest, ReadsAFileEditedByHand)
+TEST_F(MachineStoreTest, ReadsWhatAnEditorLeavesAndWritesItsOwnFormBack)
 {
+    const QByteArray id = "id=string:\"" + Id.toLatin1() + "\"";
+    const QByteArray zoomLevel = "zoomlevel=binary:0000000000000040";
+    const QByteArray edits[] = {
+        "quillarine-machine-store 1\r\nID" + id.sliced(2) + "\r\n" + zoomLevel,
+        "quillarine-machine-store 1\n" + id + "\n" + zoomLevel + "\n\n",
+        "quillarine-machine-store 1\n\n" + id + "\n  \t\n" + zoomLevel + "\n",
+        "quillarine-machine-store 1 \n" + id + "\t\n" + zoomLevel + "  \n",
+        "quillarine-machine-store 1\r\n" + id + " \r\n\r\n" + zoomLevel + "\t",
+    };
     ASSERT_TRUE(QDir().mkpath(QFileInfo(StoreName()).path()));
-    QFile file(StoreName());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("quillarine-machine-store 1\r\nID=string:\"" + Id.toLatin1() +
-               "\"\r\nzoomlevel=binary:0000000000000040");
-    file.close();
+    for (const QByteArray& edit : edits) {
+        SCOPED_TRACE(edit.toStdString());
+        QFile file(StoreName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(edit);
+        file.close();
 
-    MachineStore store(StoreName());
-    EXPECT_EQ(store.ReadProblem(), QString());
-    EXPECT_EQ(store.ReadString(QStringLiteral("id")), Id);
-    EXPECT_EQ(store.ReadBinary(QStringLiteral("zoomlevel")), ZoomLevelTwo);
-    ASSERT_TRUE(store.WriteString(QStringLiteral("note"), QStringLiteral("new")));
-    EXPECT_EQ(store.ReadString(QStringLiteral("id")), Id);
+        MachineStore store(StoreName());
+        EXPECT_EQ(store.ReadProblem(), QString());
+        EXPECT_EQ(store.ReadString(QStringLiteral("id")), Id);
+        EXPECT_EQ(store.ReadBinary(QStringLiteral("zoomlevel")), ZoomLevelTwo);
+        ASSERT_TRUE(store.WriteString(QStringLiteral("note"), QStringLiteral("new")));
+        EXPECT_EQ(store.ReadString(QStringLiteral("id")), Id);
+        // The write leaves the file in the writer's one form, without the editor's leftovers.
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        file.close();
+        EXPECT_EQ(MachineStoreFormat::Encode(MachineStoreFormat::Decode(written).values), written);
+    }
 }
 
 TEST_F(MachineStoreTest, TooLargeValueFailsAndKeepsTheStore)
