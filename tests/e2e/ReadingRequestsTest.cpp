@@ -151,6 +151,8 @@ TEST_F(ReadingRequests, AReadingAskedWhileTheServiceHoldsTheFirstStartsAtOnce)
                              "    if (!answer.ok) return;"
                              "    clearInterval(poll); report('second asked'); readFor('second');"
                              "  }); }, 200);"));
+    pages.Write("second.html", "<html><head>" + ReportScript() +
+                                   "<script>report('transaction');</script></head></html>");
     VirtualCard card(
         std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
     card.Insert(0);
@@ -167,6 +169,10 @@ TEST_F(ReadingRequests, AReadingAskedWhileTheServiceHoldsTheFirstStartsAtOnce)
     for (const RecordedRequest& request : pages.Service().Requests())
         firstPosts += request.Method() == "POST" && request.Target() == "/applet/first" ? 1 : 0;
     EXPECT_EQ(firstPosts, 1u) << "the held hello was sent again";
+    // The second reads the card to its end.
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("transaction"), 30s)) << LogText();
+    ASSERT_TRUE(WaitUntil(
+        [&] { return log.Messages().filter(QStringLiteral("Cleaning thread")).size() >= 2; }, 10s));
     ExpectOneWorkerAtATime();
 }
 
