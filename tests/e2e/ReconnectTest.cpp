@@ -1,6 +1,6 @@
 // A kiosk started before its service: it keeps its own notice up and tries again with growing
 // pauses, and its start page shows once the service is up.
-#include "ClientFixture.h"
+#include "ClientCase.h"
 #include "EventWait.h"
 #include "ReconnectNotice.h"
 #include "StatusBarText.h"
