@@ -249,10 +249,9 @@ TEST_P(FailedPageTest, IsTriedAgainAsItselfButForAFormsAnswerWhichGivesWayToTheS
     EXPECT_EQ(service.Reports(), loaded);
     EXPECT_EQ(Fetched(), fetched);
     EXPECT_EQ(log.Messages().filter(Retry), QStringList(Retry + failed.retry + "1000 ms"));
-    if (failed.leave != Leave::Never) {
-        EXPECT_EQ(page.Evaluate(QStringLiteral("location.href")).toString(),
-                  service.Url(QLatin1String(failed.shown)));
-    }
+    ASSERT_TRUE(page.Attach(service.Url(QStringLiteral("/")), 30s));
+    EXPECT_EQ(page.Evaluate(QStringLiteral("location.href")).toString(),
+              service.Url(QLatin1String(failed.shown)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
