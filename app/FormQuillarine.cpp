@@ -153,7 +153,7 @@ void TfoQuillarine::FormShow()
             return;
         m_browser->CreateBrowser();
         if (IsConnectMode())
-            m_browser->KeepTryingStartPage();
+            m_browser->KeepTryingPages();
         Timer1.start();
         if (!IsConnectMode()) {
             const std::optional<QString> terminalId = GetTerminalId();

@@ -9,9 +9,9 @@
 #include "ExtensionEmulation.h"
 #include "ExtensionSource.h"
 #include "NativeEndpoint.h"
+#include "PageRetry.h"
 #include "RendererRecovery.h"
 #include "SaveFileDialog.h"
-#include "StartPageRetry.h"
 #include "ZoomScale.h"
 
 #include <QAuthenticator>
@@ -73,10 +73,10 @@ void BrowserHost::CreateBrowser()
     SetZoomLevel(ZoomScale::NearestShowable(m_window.ReadZoomLevel()));
 }
 
-void BrowserHost::KeepTryingStartPage()
+void BrowserHost::KeepTryingPages()
 {
     m_page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    new StartPageRetry(*m_page, *m_view, [this] { LoadUrl(m_startPage); });
+    new PageRetry(*m_page, *m_view, m_startPage);
 }
 
 void BrowserHost::ConnectNotifications()

@@ -47,8 +47,9 @@ public:
     // address is loaded.
     void CreateBrowser();
     // The kiosk's way past a page that cannot be loaded: in place of the engine's error page a
-    // notice of ours, and the start page tried again until it loads. Once, after CreateBrowser.
-    void KeepTryingStartPage();
+    // notice of ours, and the page tried again until it loads (the start page, for the answer to
+    // a form). Once, after CreateBrowser.
+    void KeepTryingPages();
 
     void LoadUrl(const QString& address);
     // The page that the browser loads again when its render process has died.

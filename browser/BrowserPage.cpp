@@ -11,3 +11,12 @@ void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& mes
     Q_UNUSED(securityOrigin);
     DebugLog(message);
 }
+
+bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+{
+    // A redirection carries on the navigation it redirects, and a 307 or a 308 sends its form
+    // again.
+    if (isMainFrame && type != NavigationTypeRedirect)
+        m_sendsForm = type == NavigationTypeFormSubmitted;
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}

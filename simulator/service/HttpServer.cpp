@@ -20,6 +20,8 @@
 #include <exception>
 #include <thread>
 
+#include <fcntl.h>
+
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
 using asio::ip::tcp;
@@ -242,6 +244,10 @@ void HttpServer::Start()
     }
     const tcp::endpoint endpoint(asio::ip::make_address(settings_.address), settings_.port);
     running->acceptor.open(endpoint.protocol());
+    // A program started while the server runs, as the client under test is, would inherit the
+    // listening socket and keep the address after Stop: connections would wait there unanswered,
+    // and the server could not listen on it again.
+    ::fcntl(running->acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
     running->acceptor.set_option(tcp::acceptor::reuse_address(true));
     running->acceptor.bind(endpoint);
     running->acceptor.listen();

@@ -18,9 +18,11 @@ ServiceConfig WithPages(ServiceConfig config, const QTemporaryDir& folder)
 
 } // namespace
 
-PageServer::PageServer(ServiceConfig config)
+PageServer::PageServer(ServiceConfig config, std::vector<Mount> mounts)
     : m_service(WithPages(std::move(config), m_folder))
 {
+    for (Mount& mount : mounts)
+        m_service.Mount(std::move(mount.prefix), std::move(mount.handler));
     m_service.Start();
 }
 

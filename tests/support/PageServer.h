@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 // Test pages served from a folder of their own by the service counterpart, which also plays
 // the applet protocol's service side. A page tells the test what it saw by fetching "/report?"
@@ -15,8 +17,16 @@
 class PageServer
 {
 public:
+    // Requests whose target begins with the prefix go to the handler in place of the pages and
+    // the applet protocol.
+    struct Mount
+    {
+        std::string prefix;
+        HttpServer::Handler handler;
+    };
+
     // The pages folder is the server's own; the rest of the configuration is the caller's.
-    explicit PageServer(ServiceConfig config);
+    explicit PageServer(ServiceConfig config, std::vector<Mount> mounts = {});
     // Over plain HTTP on the address and a free port.
     static ServiceConfig Plain(const char* address);
     ~PageServer();

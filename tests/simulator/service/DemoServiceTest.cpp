@@ -4,6 +4,10 @@
 #include <cctype>
 #include <fstream>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 using namespace std::string_literals;
 
 namespace {
@@ -173,6 +177,29 @@ TEST(ServiceTransport, ServesHttpsOnPort443AndPlainHttpOnAnyPort)
         const RawAnswer answer = client.Exchange(HelloRequest());
         EXPECT_EQ(answer.Header("X-AppletProtocol-Type"), "IdentificationRequestMessage");
     }
+}
+
+// The programs the tests start while a service runs (the client under test) are no part of it:
+// once it stops, its address is free to listen on again and nothing else takes its connections.
+TEST(ServiceTransport, StartsAgainOnItsPortWhileAProgramStartedMeanwhileRuns)
+{
+    ServiceConfig config = TestConfig();
+    config.port = 443;
+    DemoService service(config);
+    service.Start();
+    char program[] = "sleep";
+    char seconds[] = "60";
+    char* arguments[] = {program, seconds, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawnp(&child, program, nullptr, nullptr, arguments, environ), 0);
+    service.Stop();
+
+    EXPECT_NO_THROW(service.Start());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ServiceTestClient client(std::string(kServiceAddress), 443, PkiDir() / "server-ca.pem");
+    EXPECT_EQ(client.Exchange(HelloRequest()).Header("X-AppletProtocol-Type"),
+              "IdentificationRequestMessage");
 }
 
 TEST_F(ServiceTest, AnnouncedBodyWaitsForTheInterimAnswer)
