@@ -127,9 +127,10 @@ TEST_F(DemoTest, EveryReadingOfTheStartPageShowsTheCardsHolderOnTheTransactionPa
         // The card of the reading before is still in, as a visitor leaves it.
         ASSERT_TRUE(page.Click(QStringLiteral("take-out")));
         ASSERT_TRUE(page.WaitUntilTrue(
-            QStringLiteral("document.getElementById('card').textContent === 'no card'"), 30s));
+            QStringLiteral("document.getElementById('card').textContent === 'no card'"), 30s))
+            << ShownText();
         ASSERT_TRUE(page.Click(QLatin1String(reading.button)));
-        ASSERT_TRUE(ShowsStatusCode("WAIT_INSERT_CARD"));
+        ASSERT_TRUE(ShowsStatusCode("WAIT_INSERT_CARD")) << ShownText();
         ASSERT_TRUE(page.Click(QLatin1String(reading.cardButton)));
         if (reading.asksForPin) {
             ASSERT_NO_FATAL_FAILURE(TypePin(client.processId()));
