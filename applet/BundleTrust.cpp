@@ -65,6 +65,10 @@ Certificates Intermediates(const QList<QSslCertificate>& chain)
     return intermediates;
 }
 
+// OpenSSL's security level of Debian's TLS configuration: 112 bits at least, so no RSA key
+// under 2048 bits and no SHA-1 signature.
+constexpr int SecurityLevel = 2;
+
 bool NameTheHost(X509_VERIFY_PARAM* parameters, const QString& host)
 {
     const QByteArray name = host.toLatin1();
@@ -139,6 +143,9 @@ bool BundleVouchesFor(const QString& bundleFile, const QList<QSslCertificate>& c
             1)
         return false;
     X509_VERIFY_PARAM* parameters = X509_STORE_CTX_get0_param(context.get());
+    // A chain of the bundle meets the key sizes and digests that the system's TLS asks of every
+    // other chain: a bare store context checks none.
+    X509_VERIFY_PARAM_set_auth_level(parameters, SecurityLevel);
     if (X509_VERIFY_PARAM_set_purpose(parameters, X509_PURPOSE_SSL_SERVER) != 1 ||
         !NameTheHost(parameters, host))
         return false;

@@ -7,8 +7,9 @@
 
 // Whether the authorities of a PEM file vouch for a TLS server: the chain the server sent (its
 // own certificate first, then the intermediates it offered) leads to one of those authorities,
-// every certificate in it is valid now, it may serve TLS servers, and it names the host (a host
-// name, or an IP address in its own form). The file is read again whenever it changed since
+// every certificate in it is valid now, it may serve TLS servers, its keys and signatures meet
+// OpenSSL's security level 2, and it names the host (a host name, or an IP address in its own
+// form). The file is read again whenever it changed since
 // the last call; a file or chain that cannot be read vouches for nothing.
 bool BundleVouchesFor(const QString& bundleFile, const QList<QSslCertificate>& chain,
                       const QString& host);

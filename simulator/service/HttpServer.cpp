@@ -239,6 +239,9 @@ void HttpServer::Start()
         return;
     auto running = std::make_unique<Running>();
     if (!settings_.plain) {
+        // The counterpart serves whatever chain a test gives it, those below the clients'
+        // security level too: judging it is the client's part.
+        SSL_CTX_set_security_level(running->tls.native_handle(), 0);
         running->tls.use_certificate_chain_file(settings_.certificateFile.string());
         running->tls.use_private_key_file(settings_.keyFile.string(), asio::ssl::context::pem);
     }

@@ -1,6 +1,6 @@
 // Whether the installation's CaBundle vouches for a server, against the test PKI: the service
-// CA, the certificates it issued (for the service, for another host, long expired), and an
-// authority that issued none of them.
+// CA, the certificates it issued (for the service, for another host, long expired, over SHA-1),
+// a CA on a key too small, and an authority that issued none of them.
 #include "BundleTrust.h"
 #include "TestService.h"
 
@@ -33,6 +33,7 @@ TEST(BundleTrust, VouchesForItsCertificatesOnlyInDateAndForTheirNames)
         {"server-other-host.pem", "elsewhere.example", true},
         {"server-other-host.pem", "127.0.0.16", false},
         {"server-expired.pem", "127.0.0.11", false},
+        {"server-sha1.pem", "127.0.0.11", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(BundleVouchesFor(PkiFile(QStringLiteral("server-ca.pem")), Chain(c.certificate),
@@ -40,6 +41,19 @@ TEST(BundleTrust, VouchesForItsCertificatesOnlyInDateAndForTheirNames)
                   c.vouched)
             << c.certificate << " for " << c.host;
     }
+}
+
+// A root on a 1024-bit key is below the security level, whichever file holds it.
+TEST(BundleTrust, RefusesAChainBelowTheSecurityLevel)
+{
+    const QString host = QStringLiteral("127.0.0.11");
+    for (const char* bundle : {"weak-ca.pem", "bundle-with-weak-ca.pem"}) {
+        const QString file = PkiFile(QString::fromLatin1(bundle));
+        EXPECT_FALSE(BundleVouchesFor(file, Chain("server-weak-root.pem"), host)) << bundle;
+        EXPECT_FALSE(BundleVouchesFor(file, Chain("server-sha1.pem"), host)) << bundle;
+    }
+    EXPECT_TRUE(BundleVouchesFor(PkiFile(QStringLiteral("bundle-with-weak-ca.pem")),
+                                 Chain("server.pem"), host));
 }
 
 TEST(BundleTrust, TakesEveryAuthorityOfTheFileAndNoOther)

@@ -397,9 +397,22 @@ TEST_F(UntrustedServer, ConnectionOpenedAheadCarriesNothing)
 }
 
 // Certificates that the installation's CA issued, but not for this server as it is now.
+// The bundle also holds a CA on a 1024-bit key, below the security level of the system's TLS.
 class CertificateOfTheBundlesCa : public PrimaryClient,
                                   public testing::WithParamInterface<const char*>
 {
+protected:
+    void SetUp() override
+    {
+        PrimaryClient::SetUp();
+        SetInstallationSetting(QStringLiteral("CaBundle"),
+                               PkiFile(QStringLiteral("bundle-with-weak-ca.pem")));
+    }
+    void TearDown() override
+    {
+        SetInstallationSetting(QStringLiteral("CaBundle"),
+                               PkiFile(QStringLiteral("server-ca.pem")));
+    }
 };
 
 TEST_P(CertificateOfTheBundlesCa, GetsNoCardDataFromEitherClient)
@@ -418,7 +431,8 @@ TEST_P(CertificateOfTheBundlesCa, GetsNoCardDataFromEitherClient)
         << log.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(ForAnotherHostOrExpired, CertificateOfTheBundlesCa,
-                         testing::Values("server-other-host.pem", "server-expired.pem"));
+INSTANTIATE_TEST_SUITE_P(ForAnotherHostExpiredOrWeak, CertificateOfTheBundlesCa,
+                         testing::Values("server-other-host.pem", "server-expired.pem",
+                                         "server-sha1.pem", "server-weak-root.pem"));
 
 } // namespace
