@@ -2,6 +2,8 @@
 
 #include <QCommandLineParser>
 
+#include <limits>
+
 namespace {
 
 const QCommandLineOption ServiceOption(QStringLiteral("service"), {}, QStringLiteral("URL"));
@@ -11,6 +13,9 @@ const QCommandLineOption PostProcessOption(QStringLiteral("post-process"), {},
 const QCommandLineOption FunctionOption(QStringLiteral("function"), {}, QStringLiteral("NAME"));
 const QCommandLineOption NavigatorOption(QStringLiteral("navigator"), {}, QStringLiteral("TEXT"));
 const QCommandLineOption CookieOption(QStringLiteral("cookie"), {}, QStringLiteral("TEXT"));
+// The longest time a timer of Qt keeps: its milliseconds are an int.
+constexpr int MaxTimeoutSeconds = std::numeric_limits<int>::max() / 1000;
+
 const QCommandLineOption TimeoutOption(QStringLiteral("timeout"), {}, QStringLiteral("SECONDS"));
 const QCommandLineOption PinOption(QStringLiteral("pin-stdin"));
 const QCommandLineOption ListOption(QStringLiteral("list-readers"));
@@ -62,8 +67,9 @@ std::optional<ReadOptions> ParseReadOptions(const QStringList& arguments, QStrin
     if (parser.isSet(TimeoutOption)) {
         bool number = false;
         options.timeoutSeconds = parser.value(TimeoutOption).toInt(&number);
-        if (!number || options.timeoutSeconds < 0) {
-            error = QStringLiteral("--timeout takes a number of seconds, 0 or more");
+        if (!number || options.timeoutSeconds < 0 || options.timeoutSeconds > MaxTimeoutSeconds) {
+            error = QStringLiteral("--timeout takes a number of seconds, from 0 to %1")
+                        .arg(MaxTimeoutSeconds);
             return std::nullopt;
         }
     }

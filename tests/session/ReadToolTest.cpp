@@ -211,6 +211,10 @@ TEST_F(ReadTool, BadUsageExitsWithTwo)
          QStringLiteral("soon")},
         {QStringLiteral("--service"), QStringLiteral("https://host/"), QStringLiteral("--timeout"),
          QStringLiteral("-1")},
+        // Beyond what a timer keeps: it would fire at once, or never.
+        {QStringLiteral("--service"), QStringLiteral("https://host/"), QStringLiteral("--timeout"),
+         QStringLiteral("2147484")},
+        {QStringLiteral("--wait-card"), QStringLiteral("--timeout"), QStringLiteral("4294968")},
     };
     for (const QStringList& arguments : usages) {
         const ToolRun run = Run(arguments);
