@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -150,9 +151,13 @@ QString Entry(const QString& message, const QDateTime& moment)
 // group only, whatever the umask. An existing log is appended to with the mode it has.
 constexpr mode_t NewLogMode = S_IRUSR | S_IWUSR | S_IRGRP;
 
+// The log lies in a folder that others may write, so a link or another kind of file may stand
+// under its name: it writes only into a regular file that it opened itself. No link is
+// followed, no terminal becomes the process's, and a pipe without a reader neither blocks nor
+// takes the line.
 int OpenForAppending(const QByteArray& fileName)
 {
-    constexpr int Appending = O_WRONLY | O_APPEND | O_CLOEXEC;
+    constexpr int Appending = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
     const int existing = open(fileName.constData(), Appending);
     if (existing >= 0 || errno != ENOENT)
         return existing;
@@ -165,16 +170,42 @@ int OpenForAppending(const QByteArray& fileName)
     return errno == EEXIST ? open(fileName.constData(), Appending) : -1;
 }
 
+bool IsRegularFile(int descriptor)
+{
+    struct stat status = {};
+    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The log cannot hold a line about its own refusal; standard error can, once a process.
+void SayRefused(const QByteArray& fileName)
+{
+    static bool said = false;
+    if (said)
+        return;
+    said = true;
+    std::fprintf(stderr,
+                 "The debug log %s is not a regular file of the client's own; its entries are "
+                 "dropped\n",
+                 fileName.constData());
+}
+
 // One write to a file opened for appending, which is closed again: the line is in the file
 // when we return, and the lines of two client processes don't mix either. Plain system calls:
 // a line is logged on every poll of the reader, and Qt's file class adds a status query or two
 // to each open.
 void AppendLine(const QString& fileName, const QByteArray& line)
 {
-    const int descriptor = OpenForAppending(QFile::encodeName(fileName));
-    if (descriptor < 0)
+    const QByteArray name = QFile::encodeName(fileName);
+    const int descriptor = OpenForAppending(name);
+    if (descriptor < 0) {
+        // A link, or a pipe nobody reads.
+        if (errno == ELOOP || errno == ENXIO)
+            SayRefused(name);
         return;
-    if (write(descriptor, line.constData(), static_cast<size_t>(line.size())) < 0) {
+    }
+    if (!IsRegularFile(descriptor)) {
+        SayRefused(name);
+    } else if (write(descriptor, line.constData(), static_cast<size_t>(line.size())) < 0) {
         // Nothing to tell the user; the entry is lost.
     }
     close(descriptor);

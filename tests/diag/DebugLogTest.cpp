@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <latch>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,6 +319,84 @@ TEST_F(DebugLogTest, UnwritableFolderLosesTheEntrySilently)
     EXPECT_EQ(ReadLogBytes(plainFile), "not a folder");
     EXPECT_EQ(MessagesIn(QStringLiteral("2014-02")),
               (Messages{"after " + folders[0].toStdString(), "after " + folders[1].toStdString()}));
+}
+
+// Standard error into a file while the object lives.
+class StandardErrorCapture
+{
+public:
+    explicit StandardErrorCapture(const QString& fileName)
+        : m_fileName(fileName)
+        , m_saved(dup(STDERR_FILENO))
+    {
+        const int file = open(QFile::encodeName(fileName).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~StandardErrorCapture() { Restore(); }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    QByteArray Text()
+    {
+        Restore();
+        return ReadLogBytes(m_fileName);
+    }
+
+private:
+    void Restore()
+    {
+        if (m_saved < 0)
+            return;
+        fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+    }
+
+    QString m_fileName;
+    int m_saved;
+};
+
+// What another writer of the folder may leave under the month's log name: the log writes
+// through none of it, drops its entries, and says so once on standard error.
+TEST_F(DebugLogTest, WritesOnlyIntoARegularFileItOpenedItself)
+{
+    const QString victim = scratch.filePath(QStringLiteral("victim"));
+    const QString logName = FileOf(QStringLiteral("2014-02"));
+    struct Plant
+    {
+        const char* name;
+        std::function<bool()> make;
+    };
+    const Plant plants[] = {
+        {"a link to another's file", [&] { return QFile::link(victim, logName); }},
+        {"a link to a missing file",
+         [&] { return QFile::link(scratch.filePath(QStringLiteral("missing")), logName); }},
+        {"a pipe nobody reads",
+         [&] { return mkfifo(QFile::encodeName(logName).constData(), 0660) == 0; }},
+    };
+    QByteArray said;
+    for (const Plant& plant : plants) {
+        SCOPED_TRACE(plant.name);
+        WriteFile(victim, "the victim's own\n");
+        ASSERT_TRUE(plant.make());
+        StandardErrorCapture capture(scratch.filePath(QStringLiteral("stderr")));
+        const QString message = QStringLiteral("planted: ") + QLatin1String(plant.name);
+        DebugLog(message);
+        DebugLog(message + QStringLiteral(" again"));
+        said += capture.Text();
+
+        EXPECT_EQ(ReadLogBytes(victim), "the victim's own\n");
+        EXPECT_FALSE(QFileInfo::exists(scratch.filePath(QStringLiteral("missing"))));
+        ASSERT_TRUE(QFile::remove(logName));
+    }
+    EXPECT_EQ(said.count("is not a regular file of the client's own; its entries are dropped"), 1)
+        << said.toStdString();
+    // The next regular log takes the entries again.
+    DebugLog(QStringLiteral("back in a file"));
+    EXPECT_EQ(MessagesIn(QStringLiteral("2014-02")), Messages{"back in a file"});
 }
 
 TEST_F(DebugLogTest, ThreadsLoggingAtOnceWriteWholeLines)
