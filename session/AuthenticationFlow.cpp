@@ -65,10 +65,17 @@ void AwaitRemovalIf(FlowContext& flow, bool remove)
     flow.worker.WaitCardRemoved(flow.card);
 }
 
+enum class FilesRead {
+    Complete,
+    // Stopped meanwhile, or a file the hello answer asks for came back empty: nothing is sent.
+    Incomplete,
+    // The card was lost: nothing is read after that, and nothing is sent.
+    CardLost,
+};
+
 // The files in the order the card is read, each only when its question to the hello answer
-// holds and no stop has been requested. Whatever the card gave is sent, even nothing, but
-// false when the card was lost: nothing is read after that, and nothing is sent.
-bool ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
+// holds, until a stop is requested.
+FilesRead ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
 {
     const struct
     {
@@ -90,12 +97,18 @@ bool ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
         {&TApplet::IncludeIntegrityData, EidFileKind::NationalRegistryCertificateFile,
          streams.nationalRegistryCertificate},
     };
+    FilesRead result = FilesRead::Complete;
     for (const auto& read : reads) {
-        if (!flow.worker.StopRequested() && (flow.applet.*read.asked)() &&
-            !flow.card.ReadFile(read.kind, read.stream))
-            return false;
+        if (flow.worker.StopRequested())
+            return FilesRead::Incomplete;
+        if (!(flow.applet.*read.asked)())
+            continue;
+        if (!flow.card.ReadFile(read.kind, read.stream))
+            return FilesRead::CardLost;
+        if (read.stream.size() == 0)
+            result = FilesRead::Incomplete;
     }
-    return true;
+    return result;
 }
 
 } // namespace
@@ -115,6 +128,9 @@ void Authenticate(FlowContext& flow)
         break;
     }
 
+    // A reading stopped while the card checked the PIN signs nothing.
+    if (worker.StopRequested())
+        return;
     // The data message's connection opens while the card signs and is read.
     applet.ConnectAhead(worker.ServiceAddress());
     AuthenticationStreams streams;
@@ -123,13 +139,22 @@ void Authenticate(FlowContext& flow)
         AwaitRemovalIf(flow, applet.RemoveCard());
         return;
     }
-    if (!ReadRequestedFiles(flow, streams)) {
+    switch (ReadRequestedFiles(flow, streams)) {
+    case FilesRead::CardLost:
         RejectUnreadableCard(worker);
         return;
+    case FilesRead::Incomplete:
+        if (!worker.StopRequested())
+            AwaitRemovalIf(flow, applet.RemoveCard());
+        return;
+    case FilesRead::Complete:
+        break;
     }
 
     // Asked before the message replaces the answer that holds it.
     const bool remove = applet.RemoveCard();
+    if (worker.StopRequested())
+        return;
     if (applet.SendAuthenticationDataMessage(
             worker.ServiceAddress(), flow.identity.data(), flow.address.data(), flow.photo.data(),
             ToAnsi(flow.atr), salt, streams.identitySignature.data(),

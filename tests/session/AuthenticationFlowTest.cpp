@@ -372,6 +372,59 @@ TEST_F(Authentication, ASignatureTheCardDoesNotGiveSendsNothingAndAwaitsTheRemov
     EXPECT_TRUE(pinWindow.Texts(Kind::Navigate).isEmpty());
 }
 
+struct StopCase
+{
+    const char* name;
+    // The command whose answer the card holds for three seconds, and the command that the
+    // worker sends right before it, which the card records once answered.
+    const char* heldCommand;
+    const char* commandBefore;
+    bool signatureCommandsSent; // whether the card gets the signature command
+};
+
+class StoppedAuthentication : public Authentication, public testing::WithParamInterface<StopCase>
+{
+};
+
+// The reading stops while the card answers: no command follows that it would not need, and
+// the service gets no authentication data, whole or in part.
+TEST_P(StoppedAuthentication, SendsNoAuthenticationData)
+{
+    const StopCase& test = GetParam();
+    AskForAuthentication(
+        {.includeAddress = true, .includePhoto = true, .includeIntegrityData = true});
+    pinWindow.Answer({CardPin});
+    card.Insert(std::make_unique<ScriptedCard>(
+        std::make_unique<IdentityCard>(Sample()),
+        std::vector{ScriptRule::PauseFor(test.heldCommand, std::chrono::seconds(3))}));
+    StartReading();
+    // The PIN prompt comes right before the check of the PIN.
+    ASSERT_TRUE(WaitFor([&] {
+        return test.commandBefore ? card.Commands().contains(QLatin1String(test.commandBefore))
+                                  : pinWindow.Prompts() == 1;
+    }));
+    // Well within the held answer.
+    QTest::qWait(1000);
+    controller.CancelReading();
+    ASSERT_TRUE(WaitForEnd());
+    QTest::qWait(500);
+
+    EXPECT_EQ(MessageTypes(), QStringList{"HelloMessage"});
+    const QStringList commands = card.Commands();
+    EXPECT_EQ(std::any_of(commands.begin(), commands.end(),
+                          [](const QString& command) { return command.startsWith("00 2A 9E 9A"); }),
+              test.signatureCommandsSent)
+        << commands.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pinWindow.Texts(Kind::Navigate).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StoppedAuthentication,
+    testing::Values(StopCase{"AtThePinCheck", "00 20 00 01 08 ...", nullptr, false},
+                    StopCase{"AtTheSignature", "00 2A 9E 9A ...", "00 22 41 B6 05 04 80 01 84 82",
+                             true}),
+    [](const testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
 TEST_F(Authentication, TheTransactionOpensOnlyOnceTheCardHasLeft)
 {
     AskForAuthentication({.removeCard = true});
