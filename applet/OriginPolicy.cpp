@@ -3,6 +3,7 @@
 #include "ClassDebug.h"
 #include "InstallationSettings.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -62,4 +63,14 @@ QStringList OriginPolicy::AllowedOrigins() const
     for (const QString& entry : listed)
         origins << OriginOf(entry);
     return origins;
+}
+
+bool CarriesCardDataSafely(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (url.scheme() == QLatin1String("https"))
+        return true;
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           QHostAddress(host).isLoopback();
 }

@@ -28,3 +28,8 @@ private:
 
     QString m_defaultOrigin;
 };
+
+// Whether card data may go to the address: over https, or to a loopback host (a developer's
+// service, the tests') over plain http too. The fallback client follows the address's own
+// scheme, so plain http elsewhere would carry the card holder's data in clear.
+bool CarriesCardDataSafely(const QString& address);

@@ -53,6 +53,11 @@ void TExtension::ReadEid(const QVariantList& arguments)
                          .arg(OriginPolicy::OriginOf(service)));
             return;
         }
+        if (!CarriesCardDataSafely(service)) {
+            DebugLog(QStringLiteral("readEID refused: the service origin %1 is not https")
+                         .arg(OriginPolicy::OriginOf(service)));
+            return;
+        }
     }
     m_window.SetStatusText(QStringLiteral("Requested to connect to eID service"));
     if (arguments.size() < ReadEidArguments) {

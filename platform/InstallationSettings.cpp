@@ -28,7 +28,7 @@ QString DevelopmentAddress()
 
 QString PreProductionAddress()
 {
-    return Read("PreProductionAddress", QStringLiteral("http://preprod.quillarine.example"));
+    return Read("PreProductionAddress", QStringLiteral("https://preprod.quillarine.example"));
 }
 
 QString DemoAddress()
@@ -54,6 +54,11 @@ QString AllowedOrigins()
 QString CaBundle()
 {
     return Read("CaBundle");
+}
+
+QString KioskDeveloperTools()
+{
+    return Read("KioskDeveloperTools");
 }
 
 QString RemoteSupportTool()

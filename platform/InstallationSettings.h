@@ -9,7 +9,7 @@ namespace InstallationSettings {
 // Start addresses of the service environments.
 QString ProductionAddress();    // "https://", the host, "/"
 QString DevelopmentAddress();   // "https://" and the host
-QString PreProductionAddress(); // "http://" and the host
+QString PreProductionAddress(); // "https://" and the host
 QString DemoAddress();          // "https://" and the host
 
 // The host of the proxy endpoint, and the port it listens on.
@@ -24,6 +24,10 @@ QString AllowedOrigins();
 
 // A PEM file of CA certificates that HTTPS trusts beside the system's; none by default.
 QString CaBundle();
+
+// Whether the kiosk lets its keyboard open the browser's developer tools and Chromium take
+// remote debugging: an integer other than zero; none by default.
+QString KioskDeveloperTools();
 
 // The remote-support program to start on request.
 QString RemoteSupportTool();

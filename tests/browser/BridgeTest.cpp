@@ -222,6 +222,27 @@ INSTANTIATE_TEST_SUITE_P(
         ServiceCase{"user_name_before_the_host", "http://127.0.0.2@evil.example/applet", "null"}),
     [](const testing::TestParamInfo<ServiceCase>& info) { return info.param.name; });
 
+// Card data goes over plain http to a loopback host alone (the pages here are one): the
+// fallback client would post it to another in clear.
+TEST_F(BridgeTest, AServiceOverPlainHttpOffLoopbackGetsNoReading)
+{
+    const InstallationSetting allowed(QStringLiteral("AllowedOrigins"),
+                                      pages.Origin() + QStringLiteral(" http://kiosk.example"));
+    pages.Write("start.html", PageCalling(ReadEidCall(
+                                  "'done.html', 'http://kiosk.example/applet', 'onStatus', 'n', "
+                                  "'d', 'c'")));
+    TestWindow window(pages.Url("/"));
+    ASSERT_TRUE(window.Load(pages.Url("/start.html")));
+    ASSERT_TRUE(pages.WaitForReport(QStringLiteral("returned undefined"), 10s));
+
+    const QString refused =
+        QStringLiteral("readEID refused: the service origin http://kiosk.example:80 is not https");
+    ASSERT_TRUE(WaitUntil([&] { return log.Messages().contains(refused); }, 10s))
+        << log.Messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(Reading(window));
+    EXPECT_EQ(window.StatusTexts(), QStringList(QStringLiteral("Idle.")));
+}
+
 TEST_F(BridgeTest, ScriptsRunInThePageUntilTheWindowIsClosing)
 {
     pages.Write("start.html", "<html><head>" + ReportScript() + "</head><body></body></html>");

@@ -23,7 +23,7 @@ TEST_F(InstallationSettingsTest, DefaultsWithoutAnIniFile)
     EXPECT_EQ(InstallationSettings::DevelopmentAddress(),
               QLatin1String("https://dev.quillarine.example"));
     EXPECT_EQ(InstallationSettings::PreProductionAddress(),
-              QLatin1String("http://preprod.quillarine.example"));
+              QLatin1String("https://preprod.quillarine.example"));
     EXPECT_EQ(InstallationSettings::DemoAddress(),
               QLatin1String("https://demo.quillarine.example"));
     EXPECT_EQ(InstallationSettings::ProxyHost(), QLatin1String("proxy.quillarine.example"));
