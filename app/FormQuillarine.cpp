@@ -5,6 +5,7 @@
 #include "ClassDebug.h"
 #include "ClassQuillarine.h"
 #include "CodePage.h"
+#include "DeveloperTools.h"
 #include "DownloadFolder.h"
 #include "ExecutablePaths.h"
 #include "FormPIN.h"
@@ -392,7 +393,14 @@ void TfoQuillarine::actZoomResetExecute()
 
 void TfoQuillarine::actDevToolsExecute()
 {
-    m_browser->ShowDevTools();
+    if (DeveloperToolsAllowed(IsConnectMode())) {
+        m_browser->ShowDevTools();
+        return;
+    }
+    if (!m_developerToolsRefused)
+        DebugLog(QStringLiteral("The developer tools are not allowed in the kiosk: the "
+                                "installation's KioskDeveloperTools is off"));
+    m_developerToolsRefused = true;
 }
 
 void TfoQuillarine::actExitExecute()

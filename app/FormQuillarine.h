@@ -117,6 +117,8 @@ private:
     QAction* actExit = nullptr;
     QAction* actHelp = nullptr;
     QAction* actDevTools = nullptr;
+    // Whether F4 was refused in the kiosk already: the log says so once.
+    bool m_developerToolsRefused = false;
     QTimer Timer1;
     QTimer TimerService;
     QTimer ZoomRestore;

@@ -1,3 +1,4 @@
+#include "DeveloperTools.h"
 #include "FormQuillarine.h"
 #include "ProgramCommands.h"
 #include "ProgramStart.h"
@@ -23,6 +24,7 @@ int RestoreRunningInstance(const QString& runtimeFolder, int& argc, char** argv)
 int RunFirstInstance(const QString& runtimeFolder, int& argc, char** argv)
 {
     const ProgramStart start;
+    DropRemoteDebugging(argc, argv);
     QApplication application(argc, argv);
     // The window class (WM_CLASS) by which the running client's window is known.
     QCoreApplication::setApplicationName(QStringLiteral("TfoQuillarine"));
