@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// The one folder a kiosk saves downloads into: the user's standard downloads location. A file
-// chosen for a download must lie right in it, so that nobody at the kiosk can write over the
-// account's other files.
+// The one folder a kiosk saves downloads into: the user's standard downloads location, or
+// "Downloads" in the home folder where that location is the home folder itself. A file chosen
+// for a download must lie right in it, under a name that does not begin with a dot, so that
+// nobody at the kiosk can write over the account's other files.
 class DownloadFolder
 {
 public:
@@ -15,7 +16,7 @@ public:
     // Makes the folder where it is missing; false when it is not there after all.
     bool Make() const;
     // Whether a download saved under fileName lands in this very folder: the name's own folder,
-    // every link resolved, is this one, and the name is neither a link nor a folder.
+    // every link resolved, is this one, and the name is neither a link, a folder nor hidden.
     bool Holds(const QString& fileName) const;
 
 private:

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -102,11 +103,58 @@ TEST(DownloadFolderTest, HoldsOnlyANameRightInTheFolderThatIsNeitherLinkNorFolde
         {"downloads/out/statement.bin", false},
         {"downloads/link.bin", false},
         {"downloads", false},
+        {"downloads/.profile", false},
+        {"downloads/.bin", false},
     };
     for (const auto& [name, held] : cases)
         EXPECT_EQ(folder.Holds(root.filePath(QLatin1String(name))), held) << name;
     EXPECT_FALSE(DownloadFolder(root.filePath(QStringLiteral("missing")))
                      .Holds(root.filePath(QStringLiteral("missing/statement.bin"))));
+}
+
+// An environment variable set for the object's life.
+class SetEnvironment
+{
+public:
+    SetEnvironment(const char* name, const QString& value)
+        : m_name(name)
+        , m_saved(qgetenv(name))
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~SetEnvironment()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+    SetEnvironment(const SetEnvironment&) = delete;
+    SetEnvironment& operator=(const SetEnvironment&) = delete;
+
+private:
+    const char* m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
+
+// A desktop without its user folders names the home folder as the downloads location.
+TEST(DownloadFolderTest, IsNeverTheHomeFolderItself)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".config")));
+    QFile dirs(home.filePath(QStringLiteral(".config/user-dirs.dirs")));
+    ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+    dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/\"\n");
+    dirs.close();
+    const SetEnvironment homeFolder("HOME", home.path());
+    const SetEnvironment config("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")));
+    ASSERT_EQ(QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation))
+                  .canonicalFilePath(),
+              QFileInfo(home.path()).canonicalFilePath());
+
+    EXPECT_EQ(DownloadFolder().Path(), QDir(home.path()).filePath(QStringLiteral("Downloads")));
 }
 
 TEST(DownloadFolderTest, IsMadeWhereMissing)
