@@ -56,8 +56,11 @@ protected:
     explicit KioskCase(const char* service)
     {
         x11.ResetIdleTime();
+        // The tests read the kiosk's page through the browser's remote debugging, which a kiosk
+        // serves only where the installation allows it.
         install.WriteIni(QByteArray("[Installation]\r\nDemoAddress=https://") + service +
-                         "\r\nCaBundle=" + Pki.toUtf8() + "/server-ca.pem\r\n");
+                         "\r\nCaBundle=" + Pki.toUtf8() +
+                         "/server-ca.pem\r\nKioskDeveloperTools=1\r\n");
     }
 
     bool WaitForLog(const QString& message, std::chrono::milliseconds timeout) const

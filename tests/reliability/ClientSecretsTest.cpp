@@ -28,6 +28,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The kiosk's page is read through the browser's remote debugging, which a kiosk serves only
+// where the installation allows it.
+const QByteArray DebuggingInTheKiosk = "KioskDeveloperTools=1\r\n";
+
 const char* const Address = "127.0.0.37";
 constexpr unsigned short DebuggingPort = 9222;
 
@@ -152,7 +156,7 @@ TEST_F(ClientSecrets, TheExitPassphraseShowsNowhere)
     const QByteArray origin = QByteArray("https://") + Address;
     install.WriteIni("[Installation]\r\nDemoAddress=" + origin + "\r\nAllowedOrigins=" + origin +
                      "\r\nCaBundle=" QUILLARINE_PKI_DIR "/server-ca.pem\r\nExitPassphrase=" +
-                     digest.trimmed() + "\r\n");
+                     digest.trimmed() + "\r\n" + DebuggingInTheKiosk);
     QProcess& client = install.Start({QStringLiteral("connect"), QStringLiteral("demo")});
     ASSERT_NE(KioskDisplay::WaitForFullScreen(x11, client.processId()), 0u);
 
