@@ -2,6 +2,7 @@
 
 #include "ClassDebug.h"
 #include "CommandLine.h"
+#include "FullScreenSetting.h"
 #include "InstallationSettings.h"
 
 #include <QByteArray>
@@ -46,9 +47,9 @@ bool DeveloperToolsAllowed(bool connectMode)
 {
     if (!connectMode)
         return true;
-    bool number = false;
-    const qlonglong value = InstallationSettings::KioskDeveloperTools().toLongLong(&number, 0);
-    return number && value != 0;
+    const std::optional<qlonglong> value =
+        ReadSettingInteger(InstallationSettings::KioskDeveloperTools());
+    return value && *value != 0;
 }
 
 void DropRemoteDebugging(int& argc, char** argv)

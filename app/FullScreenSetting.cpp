@@ -1,10 +1,6 @@
 #include "FullScreenSetting.h"
 
-#include <optional>
-
-namespace {
-
-std::optional<qlonglong> ReadInteger(const QString& value)
+std::optional<qlonglong> ReadSettingInteger(const QString& value)
 {
     bool ok = false;
     qlonglong number = 0;
@@ -20,9 +16,7 @@ std::optional<qlonglong> ReadInteger(const QString& value)
     return ok ? std::optional<qlonglong>(number) : std::nullopt;
 }
 
-} // namespace
-
 bool MeansFullScreen(const QString& value)
 {
-    return ReadInteger(value) != std::optional<qlonglong>(0);
+    return ReadSettingInteger(value) != std::optional<qlonglong>(0);
 }
