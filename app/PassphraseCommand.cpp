@@ -2,11 +2,12 @@
 
 #include "CodePage.h"
 #include "PassphraseDigest.h"
+#include "SecretWipe.h"
 
 #include <QString>
 
+#include <cerrno>
 #include <iostream>
-#include <string>
 
 #include <termios.h>
 #include <unistd.h>
@@ -39,30 +40,65 @@ private:
     bool m_hidden = false;
 };
 
+// Plain reads into room of our own, grown by hand: a stream's buffer or a reallocation would
+// leave copies of the passphrase that nobody wipes.
+QByteArray ReadLine()
+{
+    QByteArray line;
+    line.reserve(256);
+    for (;;) {
+        char byte = 0;
+        const ssize_t got = read(STDIN_FILENO, &byte, 1);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || byte == '\n')
+            break;
+        if (line.size() == line.capacity()) {
+            QByteArray larger;
+            larger.reserve(line.capacity() * 2);
+            larger.append(line);
+            WipeBytes(line, "passphrase line");
+            line = std::move(larger);
+        }
+        line.append(byte);
+        byte = 0;
+    }
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
 QString ReadPassphrase()
 {
     const bool terminal = isatty(STDIN_FILENO) == 1;
     if (terminal)
         std::cerr << "Exit passphrase: " << std::flush;
-    std::string line;
+    QByteArray line;
     {
         HiddenInput hidden;
-        std::getline(std::cin, line);
+        line = ReadLine();
     }
     if (terminal)
         std::cerr << std::endl;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return FromAnsi(QByteArray(line.data(), static_cast<qsizetype>(line.size())));
+    QString passphrase = FromAnsi(line);
+    WipeBytes(line, "passphrase line");
+    return passphrase;
 }
 
 } // namespace
 
 int RunHashPassphraseCommand()
 {
-    const QString digest = PassphraseDigest::Create(ReadPassphrase());
-    if (digest.isEmpty()) {
+    QString passphrase = ReadPassphrase();
+    const bool empty = passphrase.isEmpty();
+    const QString digest = PassphraseDigest::Create(passphrase);
+    WipeText(passphrase, "passphrase text");
+    if (empty) {
         std::cerr << "The exit passphrase must not be empty." << std::endl;
+        return 1;
+    }
+    if (digest.isEmpty()) {
+        std::cerr << "The exit passphrase's digest could not be made." << std::endl;
         return 1;
     }
     std::cout << digest.toStdString() << std::endl;

@@ -1,19 +1,20 @@
 #include "PassphraseDigest.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
+#include "SecretWipe.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <algorithm>
 #include <optional>
 
+#include <openssl/evp.h>
+
 namespace PassphraseDigest {
 
 namespace {
 
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
-constexpr QCryptographicHash::Algorithm Algorithm = QCryptographicHash::Sha256;
 constexpr int Iterations = 600000;
 constexpr qsizetype SaltSize = 16;
 constexpr qsizetype DigestSize = 32;
@@ -27,10 +28,19 @@ struct StoredDigest
     QByteArray digest;
 };
 
+// OpenSSL's derivation wipes the HMAC keys it made from the passphrase; Qt's keeps them in
+// freed memory. Our UTF-8 copy is wiped here.
 QByteArray Derive(const QString& passphrase, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(Algorithm, passphrase.toUtf8(), salt, iterations,
-                                              DigestSize);
+    QByteArray utf8 = passphrase.toUtf8();
+    QByteArray digest(DigestSize, Qt::Uninitialized);
+    const bool derived = PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()),
+                                           reinterpret_cast<const unsigned char*>(salt.constData()),
+                                           static_cast<int>(salt.size()), iterations, EVP_sha256(),
+                                           static_cast<int>(digest.size()),
+                                           reinterpret_cast<unsigned char*>(digest.data())) == 1;
+    WipeBytes(utf8, "passphrase UTF-8");
+    return derived ? digest : QByteArray();
 }
 
 // QChar::isDigit would let in every script's digits, which QByteArray::fromHex then drops.
@@ -82,9 +92,12 @@ QString Create(const QString& passphrase)
         return QString();
     QByteArray salt(SaltSize, Qt::Uninitialized);
     QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    const QByteArray digest = Derive(passphrase, salt, Iterations);
+    if (digest.isEmpty())
+        return QString();
     return Scheme + QLatin1Char('$') + QString::number(Iterations) + QLatin1Char('$') +
            QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
-           QString::fromLatin1(Derive(passphrase, salt, Iterations).toHex());
+           QString::fromLatin1(digest.toHex());
 }
 
 Check Verify(const QString& stored, const QString& typed)

@@ -14,7 +14,7 @@ enum class Check {
 };
 
 // A digest of the passphrase with a fresh random salt. Empty for an empty passphrase, which
-// must never be accepted: a cancelled prompt gives an empty text.
+// must never be accepted (a cancelled prompt gives an empty text), and where OpenSSL fails.
 QString Create(const QString& passphrase);
 
 // Compares the typed text with the stored digest in constant time. An empty text never

@@ -2,8 +2,8 @@
 
 #include "CardAnswer.h"
 #include "ScopeExit.h"
+#include "SecretWipe.h"
 #include "TrimControls.h"
-#include "WipeWatch.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -102,10 +102,7 @@ bool CardAuthentication::VerifyConnected(const QString& pin, SCARDHANDLE card)
 {
     QByteArray command;
     // Zeros over the digits on the way out, whatever happened on the way.
-    const ScopeExit wipe([&command] {
-        std::fill(command.begin(), command.end(), '\0');
-        ShowWiped("VERIFY command", command.constData(), command.size());
-    });
+    const ScopeExit wipe([&command] { WipeBytes(command, "VERIFY command"); });
     FillVerifyCommand(command, pin);
     return Transmit(m_access.Pcsc(), card, command, VerifyReceiveLength).Succeeded();
 }

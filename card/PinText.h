@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SecretWipe.h"
+
 #include <QString>
 
 // The PIN that the card holder typed, for as long as the worker needs it. The characters are
@@ -24,7 +26,3 @@ public:
 private:
     QString m_text;
 };
-
-// Overwrites the text's characters with zeros where this string alone owns them, then
-// leaves it empty; buffer names it to the wipe watch.
-void WipeText(QString& text, const char* buffer);

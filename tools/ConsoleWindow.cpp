@@ -1,14 +1,13 @@
 #include "ConsoleWindow.h"
 
 #include "CodePage.h"
-#include "WipeWatch.h"
+#include "SecretWipe.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -56,8 +55,7 @@ std::optional<QString> ReadLine(int descriptor, const QDeadlineTimer& deadline)
         if (line.size() < LineRoom)
             line.append(byte);
     }
-    std::fill(line.begin(), line.end(), '\0');
-    ShowWiped("PIN line", line.constData(), line.size());
+    WipeBytes(line, "PIN line");
     return text;
 }
 

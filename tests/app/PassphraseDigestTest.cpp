@@ -1,10 +1,18 @@
 #include "PassphraseDigest.h"
+#include "PassphraseCommand.h"
 
 #include "QtPrinters.h"
+#include "TestFolder.h"
+#include "WipeRecord.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +70,87 @@ TEST(PassphraseDigest, NeverMatchesWithoutAReadableDigest)
 TEST(PassphraseDigest, IsNotMadeForAnEmptyPassphrase)
 {
     EXPECT_EQ(PassphraseDigest::Create(""), "");
+}
+
+// The sizes of the wipes of one buffer, each checked to hold nothing but zeros.
+QList<qsizetype> ZeroedSizes(const WipeRecord& wipes, const QString& buffer)
+{
+    QList<qsizetype> sizes;
+    for (const WipeRecord::Wipe& wipe : wipes.Wipes(buffer)) {
+        EXPECT_TRUE(wipe.Zeroed()) << buffer.toStdString();
+        sizes.append(wipe.bytes.size());
+    }
+    return sizes;
+}
+
+TEST(PassphraseDigest, WipesTheUtf8CopyOfWhatItDerivesFrom)
+{
+    const QString digest = "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc";
+    const WipeRecord wipes;
+    EXPECT_EQ(PassphraseDigest::Verify("pbkdf2-sha256$1$73616c74$" + digest, "passwd"),
+              Check::Matches);
+    EXPECT_EQ(PassphraseDigest::Verify("pbkdf2-sha256$1$73616c74$" + digest, "\u00e9t\u00e9"),
+              Check::DoesNotMatch);
+    EXPECT_EQ(ZeroedSizes(wipes, "passphrase UTF-8"), (QList<qsizetype>{6, 5}));
+}
+
+// Runs the command in this process with the text as its standard input; gives what it printed.
+QByteArray HashPassphrase(const QByteArray& input, int& exitCode)
+{
+    const TestFolder folder;
+    folder.Write("in", input);
+    const QString in = folder.Path("in");
+    const QString out = folder.Path("out");
+    std::fflush(stdout);
+    const int savedIn = dup(STDIN_FILENO);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int inFile = open(QFile::encodeName(in).constData(), O_RDONLY);
+    const int outFile = open(QFile::encodeName(out).constData(), O_WRONLY | O_CREAT, 0600);
+    dup2(inFile, STDIN_FILENO);
+    dup2(outFile, STDOUT_FILENO);
+    exitCode = RunHashPassphraseCommand();
+    std::fflush(stdout);
+    dup2(savedIn, STDIN_FILENO);
+    dup2(savedOut, STDOUT_FILENO);
+    for (const int descriptor : {savedIn, savedOut, inFile, outFile})
+        close(descriptor);
+    return folder.Read("out");
+}
+
+TEST(PassphraseCommand, WipesEveryCopyOfThePassphraseItRead)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray passphrase;
+        bool roomGrows;
+    } cases[] = {
+        {"a short line", "kiosk2026", false},
+        // Each room that the line leaves behind as it grows is wiped too.
+        {"a line longer than its first room", QByteArray(600, 'k'), true},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        int exitCode = -1;
+        QByteArray printed;
+        QList<qsizetype> line, text, utf8;
+        {
+            const WipeRecord wipes;
+            printed = HashPassphrase(test.passphrase + "\r\n", exitCode);
+            line = ZeroedSizes(wipes, "passphrase line");
+            text = ZeroedSizes(wipes, "passphrase text");
+            utf8 = ZeroedSizes(wipes, "passphrase UTF-8");
+        }
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_EQ(PassphraseDigest::Verify(QString::fromLatin1(printed).trimmed(),
+                                           QString::fromLatin1(test.passphrase)),
+                  Check::Matches);
+        ASSERT_FALSE(line.isEmpty());
+        EXPECT_EQ(line.last(), test.passphrase.size());
+        EXPECT_EQ(line.size() > 1, test.roomGrows) << line.size();
+        EXPECT_EQ(text, QList<qsizetype>{test.passphrase.size() * 2});
+        EXPECT_EQ(utf8, QList<qsizetype>{test.passphrase.size()});
+    }
 }
 
 } // namespace
