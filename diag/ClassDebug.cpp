@@ -147,9 +147,11 @@ QString Entry(const QString& message, const QDateTime& moment)
     return QLatin1Char('[') + StampText(moment) + QStringLiteral("] ") + TrimControls(text);
 }
 
-// The log holds what the page and the service said, so a new one is readable by its owner and
-// group only, whatever the umask. An existing log is appended to with the mode it has.
-constexpr mode_t NewLogMode = S_IRUSR | S_IWUSR | S_IRGRP;
+// The log holds what the page and the service said, so a new one is for its owner and group
+// only, whatever the umask. The group may write it too: in an installation's set-group-id log
+// folder the kiosk's user, a technician and root append to the same month's file, whoever made
+// it. An existing log is appended to with the mode it has.
+constexpr mode_t NewLogMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
 
 // The log lies in a folder that others may write, so a link or another kind of file may stand
 // under its name: it writes only into a regular file that it opened itself. No link is
@@ -170,10 +172,14 @@ int OpenForAppending(const QByteArray& fileName)
     return errno == EEXIST ? open(fileName.constData(), Appending) : -1;
 }
 
+// A file with another name too is refused as a symbolic link is: where the kernel's
+// protected_hardlinks is off, a writer of the folder can link a file of someone else's under the
+// month's name, and the entries of a technician or of root would land in it. A log that the log
+// made has the one name.
 bool IsRegularFile(int descriptor)
 {
     struct stat status = {};
-    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+    return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1;
 }
 
 // The log cannot hold a line about its own refusal; standard error can, once a process.

@@ -2,6 +2,7 @@
 
 #include "ExecutablePaths.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -41,6 +42,12 @@ QDateTime Now()
     return current ? current() : LocalSecond();
 }
 
+QString FolderBeside(const QString& executableFolder)
+{
+    const QString logFolder = executableFolder + QStringLiteral("log/");
+    return QFileInfo(logFolder).isDir() ? logFolder : executableFolder;
+}
+
 QString Folder()
 {
     {
@@ -48,7 +55,10 @@ QString Folder()
         if (!folderOverride.isEmpty())
             return folderOverride;
     }
-    return ExecutablePaths::ExecutableFolder();
+    // Decided once a process: the log is written on every poll of the reader, and an
+    // installation does not move its log folder under a running program.
+    static const QString installed = FolderBeside(ExecutablePaths::ExecutableFolder());
+    return installed;
 }
 
 void SetClock(Clock clock)

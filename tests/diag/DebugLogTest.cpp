@@ -222,9 +222,9 @@ TEST_F(DebugLogTest, NewLogIsForItsOwnerAndGroupWhateverTheUmaskAndAnOldOneKeeps
         mode_t mode;
     };
     const Case cases[] = {
-        {"2014-02", 0, nullptr, 0, 0640},
-        {"2014-03", 022, nullptr, 0, 0640},
-        {"2014-04", 077, nullptr, 0, 0640},
+        {"2014-02", 0, nullptr, 0, 0660},
+        {"2014-03", 022, nullptr, 0, 0660},
+        {"2014-04", 077, nullptr, 0, 0660},
         {"2014-05", 022, "earlier line\r\n", 0600, 0600},
         {"2014-06", 077, "earlier line\r\n", 0664, 0664},
     };
@@ -376,6 +376,8 @@ TEST_F(DebugLogTest, WritesOnlyIntoARegularFileItOpenedItself)
          [&] { return QFile::link(scratch.filePath(QStringLiteral("missing")), logName); }},
         {"a pipe nobody reads",
          [&] { return mkfifo(QFile::encodeName(logName).constData(), 0660) == 0; }},
+        {"a hard link to another's file",
+         [&] { return ::link(QFile::encodeName(victim), QFile::encodeName(logName)) == 0; }},
     };
     QByteArray said;
     for (const Plant& plant : plants) {
@@ -397,6 +399,45 @@ TEST_F(DebugLogTest, WritesOnlyIntoARegularFileItOpenedItself)
     // The next regular log takes the entries again.
     DebugLog(QStringLiteral("back in a file"));
     EXPECT_EQ(MessagesIn(QStringLiteral("2014-02")), Messages{"back in a file"});
+}
+
+// The programs' folder of a package holds "log", a link to the folder of its logs; a build tree
+// or a copied folder has none, or something else under that name.
+TEST(DebugLogFolder, IsTheFolderLogBesideTheProgramsWhenThereIsOneOtherwiseTheirOwn)
+{
+    QTemporaryDir logs;
+    ASSERT_TRUE(logs.isValid());
+    const QString plainFile = logs.filePath(QStringLiteral("plain-file"));
+    WriteFile(plainFile, "not a folder");
+    struct Case
+    {
+        const char* name;
+        std::function<bool(const QString&)> make; // what stands as "log"
+        bool inLog;
+    };
+    const Case cases[] = {
+        {"nothing", [](const QString&) { return true; }, false},
+        {"a folder", [](const QString& log) { return QDir().mkdir(log); }, true},
+        {"a link to a folder", [&](const QString& log) { return QFile::link(logs.path(), log); },
+         true},
+        {"a file", [](const QString& log) { return QFile(log).open(QIODevice::WriteOnly); }, false},
+        {"a link to a file", [&](const QString& log) { return QFile::link(plainFile, log); },
+         false},
+        {"a link to nothing",
+         [&](const QString& log) {
+             return QFile::link(logs.filePath(QStringLiteral("gone")), log);
+         },
+         false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        QTemporaryDir programs;
+        ASSERT_TRUE(programs.isValid());
+        const QString folder = programs.path() + QLatin1Char('/');
+        ASSERT_TRUE(test.make(folder + QStringLiteral("log")));
+        EXPECT_EQ(DebugLogEnvironment::FolderBeside(folder),
+                  test.inLog ? folder + QStringLiteral("log/") : folder);
+    }
 }
 
 TEST_F(DebugLogTest, ThreadsLoggingAtOnceWriteWholeLines)

@@ -154,7 +154,7 @@ TEST_F(ReadTool, LogsAnUnexpectedAnswerOnOneLineWithItsCookiesMasked)
                                                         {"Set-Cookie", "kiosk=desk-4"},
                                                         {"X-Note", "card refused"}}});
     card.Insert(std::make_unique<IdentityCard>(IdentityCardContent::Sample(QUILLARINE_PKI_DIR)));
-    // Created with the most open umask, the log must still come out as 0640.
+    // Created with the most open umask, the log must still come out as 0660.
     const mode_t umaskBefore = ::umask(0);
     const ToolRun run = Run({QStringLiteral("--service"), Url("/applet")});
     ::umask(umaskBefore);
@@ -165,7 +165,7 @@ TEST_F(ReadTool, LogsAnUnexpectedAnswerOnOneLineWithItsCookiesMasked)
     const QString logName = folder.filePath(logs.first());
     struct stat status = {};
     ASSERT_EQ(::stat(QFile::encodeName(logName).constData(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u) << std::oct << (status.st_mode & 07777);
+    EXPECT_EQ(status.st_mode & 07777, 0660u) << std::oct << (status.st_mode & 07777);
 
     QFile file(logName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
