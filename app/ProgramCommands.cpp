@@ -75,8 +75,9 @@ int RunHelpCommand()
     std::cout << "\n"
                  "Its settings lie in the ini file beside the executable (same name, ending in\n"
                  ".ini), in options.ini in the folder above, and in the machine store\n"
-                 "/etc/quillarine/machine.store (or the file that QUILLARINE_MACHINE_STORE\n"
-                 "names); the debug log lies beside the executable.\n"
+                 "/var/lib/quillarine/machine.store (or the file that QUILLARINE_MACHINE_STORE\n"
+                 "names); the debug log lies in the folder log beside the executable when there\n"
+                 "is one, otherwise beside the executable.\n"
               << std::flush;
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <QSaveFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +23,8 @@ void SyncFolderOf(const QString& fileName)
 
 } // namespace
 
-bool WriteFileAtomically(const QString& fileName, const QByteArray& content)
+bool WriteFileAtomically(const QString& fileName, const QByteArray& content,
+                         std::optional<mode_t> mode)
 {
     QSaveFile file(fileName);
     // Writing in place when the folder refuses a temporary file would lose atomicity.
@@ -30,7 +32,8 @@ bool WriteFileAtomically(const QString& fileName, const QByteArray& content)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     // QSaveFile renames without syncing: after a power cut the new name could hold no data.
-    if (file.write(content) != content.size() || !file.flush() || ::fsync(file.handle()) != 0) {
+    if ((mode && ::fchmod(file.handle(), *mode) != 0) || file.write(content) != content.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0) {
         file.cancelWriting();
         return false;
     }

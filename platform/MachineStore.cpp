@@ -9,12 +9,18 @@
 #include <algorithm>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
 using MachineStoreFormat::Value;
+
+// Each write puts a new file in the store's place, made by whoever writes: the kiosk's user, a
+// technician or root. In the installation's set-group-id folder the file's group is the kiosk's,
+// so with this mode, whatever the writer's umask, the next of them can still write it.
+constexpr mode_t StoreMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP;
 
 // Asked without writing: the store is looked at every few seconds, and a probe file each time
 // would wear a kiosk's flash storage. Effective ids, as a write would use them.
@@ -78,7 +84,7 @@ MachineStore::MachineStore(const QString& fileName)
 QString MachineStore::DefaultFileName()
 {
     const QString fromEnvironment = qEnvironmentVariable("QUILLARINE_MACHINE_STORE");
-    return fromEnvironment.isEmpty() ? QStringLiteral("/etc/quillarine/machine.store")
+    return fromEnvironment.isEmpty() ? QStringLiteral("/var/lib/quillarine/machine.store")
                                      : fromEnvironment;
 }
 
@@ -148,5 +154,5 @@ bool MachineStore::Write(const QString& name, ValueType type, const QByteArray& 
     else
         values.append(Value{name, type, data});
     const std::optional<QByteArray> file = MachineStoreFormat::Encode(values);
-    return file && WriteFileAtomically(m_fileName, *file);
+    return file && WriteFileAtomically(m_fileName, *file, StoreMode);
 }

@@ -24,7 +24,7 @@ public:
     using ValueType = MachineStoreFormat::ValueType;
 
     // The store at its machine-wide place: the file named by the environment variable
-    // QUILLARINE_MACHINE_STORE when it is set, /etc/quillarine/machine.store otherwise.
+    // QUILLARINE_MACHINE_STORE when it is set, /var/lib/quillarine/machine.store otherwise.
     MachineStore();
     // The store in the given file; its folder is made when missing and its parent allows.
     explicit MachineStore(const QString& fileName);

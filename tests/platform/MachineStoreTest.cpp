@@ -131,7 +131,8 @@ TEST_F(MachineStoreTest, UserWithoutWriteRightsGetsNothingEvenFromAnExistingValu
         GTEST_SKIP() << "needs root to take the part of another user";
     MachineStore owner(StoreName());
     ASSERT_TRUE(owner.WriteString(QStringLiteral("id"), Id));
-    // Every user may read the store, as in /etc, but only root may write it.
+    // Every user may read the store, but only root may write it.
+    ASSERT_EQ(chmod(QFile::encodeName(StoreName()).constData(), 0644), 0);
     for (QString folder = QFileInfo(StoreName()).path(); folder.startsWith(m_folder.path());
          folder = QFileInfo(folder).path())
         ASSERT_EQ(chmod(QFile::encodeName(folder).constData(), 0755), 0);
@@ -272,12 +273,49 @@ TEST_F(MachineStoreTest, WriterKilledAtAnyMomentLeavesTheOldOrTheNewContent)
     EXPECT_EQ(store.ReadString(QStringLiteral("id")), Id);
 }
 
+// The kiosk's user, a technician and root write the one store in turn: each write leaves a file
+// that the group may still write, whatever the writer's umask or the mode the file had.
+TEST_F(MachineStoreTest, EveryWriteLeavesAFileTheGroupMayWrite)
+{
+    const auto modeOf = [](const QString& fileName) {
+        struct stat status = {};
+        return ::stat(QFile::encodeName(fileName).constData(), &status) == 0
+                   ? status.st_mode & 07777
+                   : 0u;
+    };
+    struct Case
+    {
+        mode_t umask;
+        mode_t earlierMode; // the store's mode before the write; 0: no store yet
+    };
+    const Case cases[] = {{022, 0}, {077, 0}, {0, 0}, {077, 0600}, {022, 0644}, {0, 0666}};
+    const mode_t previous = ::umask(022);
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << std::oct << "umask " << test.umask << ", store " << test.earlierMode);
+        QFile::remove(StoreName());
+        MachineStore store(StoreName());
+        if (test.earlierMode != 0) {
+            ASSERT_TRUE(store.WriteString(QStringLiteral("id"), Id));
+            ASSERT_EQ(::chmod(QFile::encodeName(StoreName()).constData(), test.earlierMode), 0);
+        }
+        ::umask(test.umask);
+        const bool written = store.WriteBinary(QStringLiteral("zoomlevel"), ZoomLevelTwo);
+        ::umask(022);
+
+        ASSERT_TRUE(written);
+        EXPECT_EQ(modeOf(StoreName()), 0660u) << std::oct << modeOf(StoreName());
+        EXPECT_EQ(store.ReadBinary(QStringLiteral("zoomlevel")), ZoomLevelTwo);
+    }
+    ::umask(previous);
+}
+
 TEST(MachineStoreLocation, ComesFromTheEnvironmentWhenSet)
 {
     qputenv("QUILLARINE_MACHINE_STORE", "/var/lib/kiosk/values.store");
     EXPECT_EQ(MachineStore::DefaultFileName(), QStringLiteral("/var/lib/kiosk/values.store"));
     qunsetenv("QUILLARINE_MACHINE_STORE");
-    EXPECT_EQ(MachineStore::DefaultFileName(), QStringLiteral("/etc/quillarine/machine.store"));
+    EXPECT_EQ(MachineStore::DefaultFileName(), QStringLiteral("/var/lib/quillarine/machine.store"));
 }
 
 } // namespace
