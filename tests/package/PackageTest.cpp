@@ -60,22 +60,28 @@ QString PackageFile()
 }
 
 // From the package's own list: the programs that run from the unpacked tree leave files in it.
-TEST(Package, HoldsTheProgramsAndTheSessionAndNothingElseToRun)
+// The programs' log goes where "log" leads.
+TEST(Package, HoldsTheProgramsTheSessionAndTheLogLinkAndNothingElse)
 {
     const CommandOutput contents =
         RunToEnd(QStringLiteral("dpkg-deb"), {QStringLiteral("--contents"), PackageFile()},
                  QProcessEnvironment::systemEnvironment());
     ASSERT_EQ(contents.exitCode, 0);
-    QStringList programs;
+    QStringList entries;
     for (const QByteArray& line : contents.output.split('\n')) {
-        const QString path = QString::fromLatin1(line.mid(line.lastIndexOf(' ') + 1));
-        if (path.startsWith(QStringLiteral("./opt/")) && !path.endsWith(QLatin1Char('/')))
-            programs << path;
+        // permissions, owner/group, size, date, time, path, and "-> target" for a link
+        const QStringList fields =
+            QString::fromLatin1(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() < 6 || !fields[5].startsWith(QStringLiteral("./opt/")))
+            continue;
+        if (!fields[5].endsWith(QLatin1Char('/')))
+            entries << fields.mid(5).join(QLatin1Char(' '));
     }
-    programs.sort();
-    EXPECT_EQ(programs, QStringList({"./opt/quillarine/client/bin/quillarine",
-                                     "./opt/quillarine/client/bin/quillarine-read",
-                                     "./opt/quillarine/client/bin/quillarine-session"}));
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({"./opt/quillarine/client/bin/log -> /var/log/quillarine",
+                                    "./opt/quillarine/client/bin/quillarine",
+                                    "./opt/quillarine/client/bin/quillarine-read",
+                                    "./opt/quillarine/client/bin/quillarine-session"}));
 }
 
 TEST(Package, DependsOnTheLinkedLibrariesAndOnWhatTheProgramsReachAtRunTime)
