@@ -1,5 +1,6 @@
 #include "ClassDebug.h"
 #include "DebugLogEnvironment.h"
+#include "FileMode.h"
 #include "LogLines.h"
 
 #include <QDir>
@@ -207,12 +208,6 @@ TEST_F(DebugLogTest, EveryEntryOpensAppendsAndClosesTheFile)
 
 TEST_F(DebugLogTest, NewLogIsForItsOwnerAndGroupWhateverTheUmaskAndAnOldOneKeepsItsMode)
 {
-    const auto modeOf = [](const QString& fileName) {
-        struct stat status = {};
-        return ::stat(QFile::encodeName(fileName).constData(), &status) == 0
-                   ? status.st_mode & 07777
-                   : 0u;
-    };
     struct Case
     {
         const char* month;
@@ -243,7 +238,7 @@ TEST_F(DebugLogTest, NewLogIsForItsOwnerAndGroupWhateverTheUmaskAndAnOldOneKeeps
         DebugLog(QStringLiteral("entry of ") + QString::fromLatin1(test.month));
         ::umask(022);
 
-        EXPECT_EQ(modeOf(fileName), test.mode) << std::oct << modeOf(fileName);
+        EXPECT_EQ(FileMode(fileName), test.mode) << std::oct << FileMode(fileName);
         const QByteArray bytes = ReadLogBytes(fileName);
         EXPECT_TRUE(bytes.startsWith(test.earlier ? test.earlier : "[")) << bytes.data();
         EXPECT_TRUE(bytes.endsWith(" entry of " + QByteArray(test.month) + "\r\n")) << bytes.data();

@@ -1,5 +1,6 @@
 #include "MachineStore.h"
 
+#include "FileMode.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -277,12 +278,6 @@ TEST_F(MachineStoreTest, WriterKilledAtAnyMomentLeavesTheOldOrTheNewContent)
 // that the group may still write, whatever the writer's umask or the mode the file had.
 TEST_F(MachineStoreTest, EveryWriteLeavesAFileTheGroupMayWrite)
 {
-    const auto modeOf = [](const QString& fileName) {
-        struct stat status = {};
-        return ::stat(QFile::encodeName(fileName).constData(), &status) == 0
-                   ? status.st_mode & 07777
-                   : 0u;
-    };
     struct Case
     {
         mode_t umask;
@@ -304,7 +299,7 @@ TEST_F(MachineStoreTest, EveryWriteLeavesAFileTheGroupMayWrite)
         ::umask(022);
 
         ASSERT_TRUE(written);
-        EXPECT_EQ(modeOf(StoreName()), 0660u) << std::oct << modeOf(StoreName());
+        EXPECT_EQ(FileMode(StoreName()), 0660u) << std::oct << FileMode(StoreName());
         EXPECT_EQ(store.ReadBinary(QStringLiteral("zoomlevel")), ZoomLevelTwo);
     }
     ::umask(previous);
