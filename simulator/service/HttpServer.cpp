@@ -54,6 +54,35 @@ bool ResumedSession(TlsStream& stream)
     return SSL_session_reused(stream.native_handle()) == 1;
 }
 
+// Where a connection's ClientHello that offered a pre-shared key is marked. The mark is kept
+// apart from whether the session was resumed: a session that another server issued is offered
+// here, and refused, as this server's tickets are its own.
+int OfferMarkIndex()
+{
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+int MarkOfferedKey(SSL* ssl, int*, void*)
+{
+    static char mark;
+    const unsigned char* extension = nullptr;
+    std::size_t size = 0;
+    if (SSL_client_hello_get0_ext(ssl, TLSEXT_TYPE_psk, &extension, &size) == 1)
+        SSL_set_ex_data(ssl, OfferMarkIndex(), &mark);
+    return SSL_CLIENT_HELLO_SUCCESS;
+}
+
+bool OfferedPreSharedKey(tcp::socket&)
+{
+    return false;
+}
+
+bool OfferedPreSharedKey(TlsStream& stream)
+{
+    return SSL_get_ex_data(stream.native_handle(), OfferMarkIndex()) != nullptr;
+}
+
 bool WantsContinue(const http::request_parser<http::string_body>& parser)
 {
     return boost::beast::iequals(parser.get()[http::field::expect], "100-continue");
@@ -143,6 +172,7 @@ private:
             stream, asio::dynamic_buffer(received, kHeadLimit), "\r\n\r\n", asio::use_awaitable);
         RecordedRequest request = ParseRequestHead(std::string_view(received).substr(0, headSize));
         request.resumedSession = ResumedSession(stream);
+        request.offeredPreSharedKey = OfferedPreSharedKey(stream);
         request.connection = number_;
         auto buffer = asio::dynamic_buffer(received);
 
@@ -244,6 +274,7 @@ void HttpServer::Start()
         SSL_CTX_set_security_level(running->tls.native_handle(), 0);
         running->tls.use_certificate_chain_file(settings_.certificateFile.string());
         running->tls.use_private_key_file(settings_.keyFile.string(), asio::ssl::context::pem);
+        SSL_CTX_set_client_hello_cb(running->tls.native_handle(), &MarkOfferedKey, nullptr);
     }
     const tcp::endpoint endpoint(asio::ip::make_address(settings_.address), settings_.port);
     running->acceptor.open(endpoint.protocol());

@@ -25,6 +25,9 @@ struct RecordedRequest
     std::string body{};
     // Whether the request came over a TLS session resumed from an earlier connection.
     bool resumedSession = false;
+    // Whether the ClientHello of its connection offered a pre-shared key (a TLS 1.3 session to
+    // resume), whoever had issued it.
+    bool offeredPreSharedKey = false;
     // The connection it came over: the server numbers them from 1 as it accepts them.
     std::size_t connection = 0;
 

@@ -120,14 +120,17 @@ TEST_F(PrimaryClient, TheRequestsOfOneCardResumeTheirTlsSessionAndNoOtherCardsDo
     applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
     const RecordedRequest first = LastRequest();
     EXPECT_FALSE(first.resumedSession);
+    EXPECT_FALSE(first.offeredPreSharedKey);
     applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
     EXPECT_TRUE(LastRequest().resumedSession);
+    EXPECT_TRUE(LastRequest().offeredPreSharedKey);
     EXPECT_NE(LastRequest().connection, first.connection);
 
     TApplet nextCard;
     nextCard.Controller = &controller;
     nextCard.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
     EXPECT_FALSE(LastRequest().resumedSession);
+    EXPECT_FALSE(LastRequest().offeredPreSharedKey);
 }
 
 // The connection opened ahead carries nothing until a request to its host takes it, and the
