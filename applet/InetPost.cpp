@@ -36,6 +36,9 @@ namespace {
 
 constexpr int AnswerDeadlineMs = 60 * 1000;
 constexpr qsizetype HeaderBlockLimit = 10240;
+constexpr int HttpsPort = 443;
+// As many as Qt's own following of redirections allowed.
+constexpr int MaxRedirections = 50;
 
 // The scheme of the request that Qt makes for a connection opened ahead.
 constexpr QLatin1StringView AheadScheme("preconnect-https");
@@ -122,15 +125,83 @@ Q_COREAPP_STARTUP_FUNCTION(PrepareBundleTrust)
 
 // The system's authorities are left to Qt, which looks them up in the system's folder by
 // hash while the configuration's list of authorities is untouched: loading them all would take
-// longer than a whole card reading.
-QSslConfiguration TlsConfiguration(const TlsSession& session, const QString& host)
+// longer than a whole card reading. A configuration of its own for each connection: Qt would
+// offer a configuration's session ticket to whichever server the configuration's request
+// reaches.
+QSslConfiguration TlsConfiguration(const TlsSession& session, const QUrl& server)
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
-    if (session.host == host)
+    if (session.host == server.host() && session.port == server.port(HttpsPort))
         tls.setSessionTicket(session.ticket);
     return tls;
+}
+
+// The Host line names the host connected to, in ASCII, however the page or a redirection
+// spelled it: the name after IDNA, an address such as "0x7f000001" as the address it stands
+// for; and its port, unless it is https's own.
+QByteArray HostLine(const QUrl& server)
+{
+    QUrl authority;
+    authority.setHost(server.host(QUrl::FullyEncoded));
+    if (server.port(HttpsPort) != HttpsPort)
+        authority.setPort(server.port());
+    return authority.authority(QUrl::FullyEncoded).toLatin1();
+}
+
+// What every request of an exchange carries: the first and each followed redirection's.
+struct RequestContent
+{
+    QByteArray userAgent;
+    QByteArray cookie;
+    QByteArrayList extraHeaders;
+    QByteArray body;
+};
+
+QNetworkRequest CardRequest(const QUrl& url, const RequestContent& content,
+                            const TlsSession& session, bool withBody)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setSslConfiguration(TlsConfiguration(session, url));
+    // Qt would copy the first request's Host line and TLS configuration into the redirection's.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    for (const QByteArray& line :
+         FixedLines(HostLine(url), content.userAgent, content.cookie) + content.extraHeaders)
+        AddLine(request, line);
+    // The body is the card's bytes, not a form, which a service framework may parse and
+    // consume; without a type Qt would send one of a form, with a warning on every request.
+    if (withBody)
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/octet-stream"));
+    return request;
+}
+
+// The statuses of a redirection, as Qt followed them.
+bool IsRedirection(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 ||
+           status == 308;
+}
+
+// Only a 307 and a 308 ask for the same method again; the others for GET.
+bool KeepsTheMethod(int status)
+{
+    return status == 307 || status == 308;
+}
+
+// Where a redirection's answer points, resolved against the address asked for; invalid when it
+// names nothing that can be read as an address.
+QUrl RedirectionTarget(const QNetworkReply& reply)
+{
+    const QUrl location = QUrl::fromEncoded(reply.rawHeader("Location"));
+    if (!location.isValid() || location.isEmpty())
+        return {};
+    return reply.url().resolved(location);
 }
 
 // The installation's CaBundle is trusted beside the system's store: a chain that the system
@@ -199,44 +270,41 @@ PostResult ResultOf(QNetworkReply& reply)
     result.status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     result.headers = reply.rawHeaderPairs();
-    // What arrived before a failure in the middle of the body still counts. A refused
-    // redirection is closed: its answer has no body.
+    // What arrived before a failure in the middle of the body still counts; an abandoned
+    // request's reply is closed.
     if (reply.isOpen())
         result.body = reply.readAll();
     result.errorText = reply.errorString();
     result.error = reply.error();
     // The session is the last connection's, which a redirection may have taken elsewhere.
-    result.session = {reply.url().host(), reply.sslConfiguration().sessionTicket()};
+    result.session = {reply.url().host(), reply.url().port(HttpsPort),
+                      reply.sslConfiguration().sessionTicket()};
     return result;
+}
+
+PostResult Failure(QNetworkReply::NetworkError error, const QString& text)
+{
+    PostResult failure;
+    failure.errorText = text;
+    failure.error = error;
+    return failure;
 }
 
 // One request on the card's network thread, and the caller's wait for its result.
 class Exchange
 {
 public:
-    // On the network thread; nothing once the exchange was abandoned.
-    void Start(QNetworkAccessManager& manager, const QNetworkRequest& request,
-               const QByteArray& body, const QString& firstAddress)
+    // On the network thread; nothing once the exchange was abandoned. The manager serves the
+    // followed redirections too.
+    void Start(QNetworkAccessManager& manager, const QUrl& url, RequestContent content,
+               const TlsSession& session)
     {
         if (m_ended)
             return;
-        m_reply = manager.post(request, body);
-        m_policy.emplace(firstAddress);
-        // The card data and the cookie go again to wherever a redirection points, so a refused
-        // one ends the exchange.
-        m_redirected =
-            QObject::connect(m_reply, &QNetworkReply::redirected, m_reply, [this](const QUrl& to) {
-                if (m_policy->Allows(to.toString(QUrl::FullyEncoded), QStringLiteral("InetPost")))
-                    emit m_reply->redirectAllowed();
-                else
-                    m_reply->abort();
-            });
-        m_finished =
-            QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this] { End(); });
-        // Qt reports a request it could not even start as finished later, never within
-        // post(); this holds should it ever not.
-        if (m_reply->isFinished())
-            End();
+        m_manager = &manager;
+        m_content = std::move(content);
+        m_policy.emplace(url.toString(QUrl::FullyEncoded));
+        Send(url, session);
     }
 
     // On the network thread: ends the exchange as cancelled, whether its request went out or
@@ -249,10 +317,8 @@ public:
         }
         if (m_ended)
             return;
-        PostResult cancelled;
-        cancelled.errorText = QStringLiteral("Operation canceled");
-        cancelled.error = QNetworkReply::OperationCanceledError;
-        Deliver(std::move(cancelled));
+        Deliver(
+            Failure(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled")));
     }
 
     // On the caller's thread: the result within 60 seconds, or nothing when a stop of that
@@ -282,10 +348,22 @@ public:
 private:
     static constexpr std::chrono::milliseconds StopCheckPeriod{50};
 
-    // Within the reply's finished signal. Our connections to the reply are undone in an event
-    // of their own, once no signal of the reply is under way: undone inside one, Qt would
-    // leave their slot objects for whichever thread next cleans the reply's connections, Qt's
-    // HTTP thread among them.
+    void Send(const QUrl& url, const TlsSession& session)
+    {
+        const QNetworkRequest request = CardRequest(url, m_content, session, m_post);
+        m_reply = m_post ? m_manager->post(request, m_content.body) : m_manager->get(request);
+        m_finished =
+            QObject::connect(m_reply, &QNetworkReply::finished, m_reply, [this] { End(); });
+        // Qt reports a request it could not even start as finished later, never within
+        // post() or get(); this holds should it ever not.
+        if (m_reply->isFinished())
+            End();
+    }
+
+    // Within the reply's finished signal. Our connection to the reply is undone in an event of
+    // its own, once no signal of the reply is under way: undone inside one, Qt would leave its
+    // slot object for whichever thread next cleans the reply's connections, Qt's HTTP thread
+    // among them.
     void End()
     {
         PostResult result = ResultOf(*m_reply);
@@ -293,13 +371,34 @@ private:
         m_reply = nullptr;
         QMetaObject::invokeMethod(
             reply,
-            [reply, redirected = m_redirected, finished = m_finished] {
-                QObject::disconnect(redirected);
+            [reply, finished = m_finished] {
                 QObject::disconnect(finished);
                 delete reply;
             },
             Qt::QueuedConnection);
-        Deliver(std::move(result));
+        const int status = result.status.toInt();
+        if (result.error != QNetworkReply::NoError || !IsRedirection(status)) {
+            Deliver(std::move(result));
+            return;
+        }
+        const QUrl target = RedirectionTarget(*reply);
+        if (target.isValid() && m_redirections == MaxRedirections) {
+            Deliver(Failure(QNetworkReply::TooManyRedirectsError,
+                            QStringLiteral("Too many redirects")));
+            return;
+        }
+        // The card data and the cookie go again to wherever a redirection points, so a refused
+        // one ends the exchange, as does one that points nowhere: its answer is the last,
+        // without the body that was meant for a client that follows it.
+        if (!target.isValid() ||
+            !m_policy->Allows(target.toString(QUrl::FullyEncoded), QStringLiteral("InetPost"))) {
+            result.body.clear();
+            Deliver(std::move(result));
+            return;
+        }
+        ++m_redirections;
+        m_post = m_post && KeepsTheMethod(status);
+        Send(target, result.session);
     }
 
     void Deliver(PostResult result)
@@ -311,10 +410,13 @@ private:
     }
 
     // On the network thread only.
+    QNetworkAccessManager* m_manager = nullptr;
+    RequestContent m_content;
+    bool m_post = true;
+    int m_redirections = 0;
     QNetworkReply* m_reply = nullptr;
     bool m_ended = false;
     std::optional<RedirectPolicy> m_policy;
-    QMetaObject::Connection m_redirected;
     QMetaObject::Connection m_finished;
 
     std::mutex m_lock;
@@ -341,7 +443,7 @@ public:
         // failed.
         QObject::connect(&manager, &QNetworkAccessManager::finished, &manager,
                          [this, &manager] { Settle(manager); });
-        manager.connectToHostEncrypted(host, 443, tls);
+        manager.connectToHostEncrypted(host, HttpsPort, tls);
         m_ahead = &manager;
         m_aheadHost = host;
     }
@@ -429,10 +531,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     // as they would in the full URL; the real host must then be a host name, with no port.
     QUrl url(QStringLiteral("https://localhost") + path);
     url.setHost(host, QUrl::StrictMode);
-    // The Host line names the host connected to, in ASCII, however the page spelled it: the
-    // name after IDNA, an address such as "0x7f000001" as the address it stands for.
-    const QByteArray hostLine = url.authority(QUrl::FullyEncoded).toLatin1();
-    url.setPort(443);
+    url.setPort(HttpsPort);
     // An invalid host name leaves the URL with none.
     if (url.host().isEmpty()) {
         LogFailure(QStringLiteral("InternetConnect"), QStringLiteral("Invalid server name ") + host,
@@ -440,27 +539,14 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
         return std::nullopt;
     }
 
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setSslConfiguration(TlsConfiguration(card.tlsSession, url.host()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-    for (const QByteArray& line : FixedLines(hostLine, userAgent, cookie) + extraHeaders)
-        AddLine(request, line);
-    // The body is the card's bytes, not a form, which a service framework may parse and
-    // consume; without a type Qt would send one of a form, with a warning on every request.
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/octet-stream"));
-
     const auto exchange = std::make_shared<Exchange>();
     CardNetwork& network = card.Network();
-    network.Post([exchange, &managers = card.Managers(), proxy = ProxyChoice(controller), request,
-                  body, first = url.toString(QUrl::FullyEncoded)] {
-        managers.Start(request.url().host(), proxy,
-                       [exchange, request, body, first](QNetworkAccessManager& manager) {
-                           exchange->Start(manager, request, body, first);
+    network.Post([exchange, &managers = card.Managers(), proxy = ProxyChoice(controller), url,
+                  content = RequestContent{userAgent, cookie, extraHeaders, body},
+                  session = card.tlsSession] {
+        managers.Start(url.host(), proxy,
+                       [exchange, url, content, session](QNetworkAccessManager& manager) {
+                           exchange->Start(manager, url, content, session);
                        });
     });
     std::optional<PostResult> result = exchange->Wait(network, exchange);
@@ -491,8 +577,7 @@ void InetConnectAhead(const AppletController& controller, const QString& host, C
     url.setHost(host, QUrl::StrictMode);
     if (url.host().isEmpty())
         return;
-    card.Network().Post([&managers = card.Managers(), proxy = ProxyChoice(controller),
-                         host = url.host(), tls = TlsConfiguration(card.tlsSession, url.host())] {
-        managers.OpenAhead(host, proxy, tls);
-    });
+    card.Network().Post(
+        [&managers = card.Managers(), proxy = ProxyChoice(controller), host = url.host(),
+         tls = TlsConfiguration(card.tlsSession, url)] { managers.OpenAhead(host, proxy, tls); });
 }

@@ -9,12 +9,14 @@
 
 class AppletController;
 
-// The TLS session of a request, which the next request to the same host offers the service
-// again: the requests of one reading follow each other within moments, and a resumed session
-// spares both sides the certificates' exchange and checks.
+// The TLS session of a request, which the next request to the same host and port offers the
+// service again: the requests of one reading follow each other within moments, and a resumed
+// session spares both sides the certificates' exchange and checks. No other server is offered
+// it.
 struct TlsSession
 {
     QString host;
+    int port = 443;
     QByteArray ticket;
 };
 
@@ -58,7 +60,11 @@ private:
 // Accept-Encoding after them. CR, LF and zero bytes inside the values are dropped.
 //
 // The Host line is the host connected to, in ASCII. A redirection is followed only where
-// RedirectPolicy allows it; a refused one ends the exchange (logged).
+// RedirectPolicy allows it; a refused one ends the exchange (logged), its answer without body.
+// A followed redirection is the target's own request: its Host line names the target (with its
+// port, unless 443), and it offers no TLS session of another host or port. It carries the same
+// header lines and, after a 307 or 308, the same body; after a 301, 302, 303 or 305 it asks
+// with GET, without body. After 50 followed redirections, another one is a failure.
 //
 // The request goes over the connection opened ahead to its host (InetConnectAhead) when there
 // is one, else over a new one. It resumes the card's TLS session when that was had with the

@@ -256,8 +256,8 @@ TEST_F(FallbackClient, FollowsARedirectionOnlyToAnAllowedOriginOverTls)
     TestService otherTls("127.0.0.12", 8446);
     ExpectRedirectionsFollowedOnlyWhereAllowed(
         applet,
-        {*tls, serviceUrl, otherTls, QStringLiteral("https://127.0.0.12:8446/moved"), *plain,
-         QStringLiteral("http://127.0.0.12:8080/moved")},
+        {*tls, serviceUrl, otherTls, QStringLiteral("https://127.0.0.12:8446/moved"),
+         "127.0.0.12:8446", *plain, QStringLiteral("http://127.0.0.12:8080/moved")},
         QStringLiteral("Curl"));
 }
 

@@ -208,15 +208,17 @@ TEST_F(PrimaryClient, FollowsARedirectionOnlyToAnAllowedOriginOverTls)
     TestService plain("127.0.0.11", 8080, true);
     ExpectRedirectionsFollowedOnlyWhereAllowed(
         applet,
-        {*service, serviceUrl, otherTls, QStringLiteral("https://127.0.0.11:8443/moved"), plain,
-         QStringLiteral("http://127.0.0.11:8080/moved")},
+        {*service, serviceUrl, otherTls, QStringLiteral("https://127.0.0.11:8443/moved"),
+         "127.0.0.11:8443", plain, QStringLiteral("http://127.0.0.11:8080/moved")},
         QStringLiteral("InetPost"));
 }
 
 // A redirection to another host, whose certificate only the installation's CaBundle vouches
-// for: the bundle is asked for that host, and the request goes there whole, once.
+// for: the bundle is asked for that host, and the request goes there whole, once, as that
+// host's own, though the card has a TLS session with the service.
 TEST_F(PrimaryClient, FollowsARedirectionToAnotherHostThatOnlyTheBundleVouchesFor)
 {
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
     TestService otherHost("127.0.0.12", 8447);
     otherHost.SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
     HttpAnswer redirect = Answer({{"Location", "https://127.0.0.12:8447/moved"}}, "moved");
@@ -226,11 +228,104 @@ TEST_F(PrimaryClient, FollowsARedirectionToAnotherHostThatOnlyTheBundleVouchesFo
                            QStringLiteral("https://127.0.0.11 https://127.0.0.12:8447"));
 
     EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_TRUE(LastRequest().offeredPreSharedKey);
     ASSERT_EQ(otherHost.Requests().size(), 1u);
-    EXPECT_EQ(otherHost.Requests().front().body, LastRequest().body);
+    const RecordedRequest followed = otherHost.Requests().front();
+    EXPECT_EQ(followed.body, LastRequest().body);
+    EXPECT_EQ(followed.Header("Host"), "127.0.0.12:8447");
+    EXPECT_FALSE(followed.offeredPreSharedKey);
     const QString log = DebugLogText();
     EXPECT_FALSE(log.contains(QStringLiteral("Server certificate refused"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("sslInet Failed"))) << log.toStdString();
+}
+
+std::vector<std::string> LinesButHostAndBody(const RecordedRequest& request)
+{
+    std::vector<std::string> lines;
+    for (const RecordedHeader& header : request.headers)
+        if (header.name != "Host" && header.name != "Content-Type" &&
+            header.name != "Content-Length")
+            lines.push_back(header.line);
+    return lines;
+}
+
+struct FollowedStatusCase
+{
+    unsigned status;
+    const char* location;
+    bool post; // the same method and body again, else GET without body
+};
+
+// As Qt followed them: a 307 and a 308 ask again with the same method and body, the other
+// redirections with GET and neither body nor content type; a relative address is resolved
+// against the one asked. The header lines are the first request's but for the Host line.
+TEST_F(PrimaryClient, OnlyA307OrA308RedirectionIsFollowedWithTheSameMethodAndBody)
+{
+    TestService target("127.0.0.11", 8443);
+    target.SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
+    SetInstallationSetting(QStringLiteral("AllowedOrigins"),
+                           QStringLiteral("https://127.0.0.11 https://127.0.0.11:8443"));
+    const FollowedStatusCase cases[] = {
+        {301, "https://127.0.0.11:8443/moved", false},
+        {302, "//127.0.0.11:8443/moved", false},
+        {303, "https://127.0.0.11:8443/moved", false},
+        {305, "https://127.0.0.11:8443/moved", false},
+        {307, "//127.0.0.11:8443/moved", true},
+        {308, "https://127.0.0.11:8443/moved", true},
+    };
+    for (const FollowedStatusCase& c : cases) {
+        HttpAnswer redirect = Answer({{"Location", c.location}}, "moved");
+        redirect.status = c.status;
+        service->SetAnswer(redirect);
+        const std::size_t before = target.Requests().size();
+        EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")))
+            << c.status;
+        ASSERT_EQ(target.Requests().size(), before + 1) << c.status;
+        const RecordedRequest first = LastRequest();
+        const RecordedRequest followed = target.Requests().back();
+        EXPECT_EQ(followed.requestLine, std::string(c.post ? "POST" : "GET") + " /moved HTTP/1.1")
+            << c.status;
+        EXPECT_EQ(followed.body, c.post ? first.body : std::string()) << c.status;
+        EXPECT_EQ(followed.Header("Content-Type"),
+                  c.post ? first.Header("Content-Type") : std::nullopt)
+            << c.status;
+        ASSERT_FALSE(followed.headers.empty()) << c.status;
+        EXPECT_EQ(followed.headers.front().line, "Host: 127.0.0.11:8443") << c.status;
+        EXPECT_EQ(LinesButHostAndBody(followed), LinesButHostAndBody(first)) << c.status;
+    }
+}
+
+// Missing, empty or no address: the redirection is the final answer, without its body, and
+// neither client asks again.
+TEST_F(PrimaryClient, ARedirectionThatPointsNowhereIsTheFinalAnswer)
+{
+    const std::vector<HeaderLine> locations[] = {
+        {}, {{"Location", ""}}, {{"Location", "http://[x"}}};
+    for (const std::vector<HeaderLine>& location : locations) {
+        HttpAnswer redirect = Answer(location, "moved");
+        redirect.status = 307;
+        service->SetAnswer(redirect);
+        const std::size_t before = service->Requests().size();
+        EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text, QString());
+        EXPECT_EQ(applet.StatusCode, 307);
+        EXPECT_EQ(service->Requests().size(), before + 1);
+    }
+    EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
+}
+
+// Fifty redirections are followed, as Qt followed them; the next is a failure, and the
+// fallback, which follows ten, tries once.
+TEST_F(PrimaryClient, AFiftyFirstRedirectionIsAFailure)
+{
+    HttpAnswer redirect = Answer({{"Location", "/again"}}, "moved");
+    redirect.status = 307;
+    service->SetAnswer(redirect);
+    const std::size_t before = service->Requests().size();
+    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    EXPECT_EQ(service->Requests().size(), before + 1 + 50 + 1 + 10);
+    const QString log = DebugLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("HTTPSendRequest failed: Too many redirects 0000000A")))
+        << log.toStdString();
 }
 
 // Qt joins the values of a header received twice, and the joined value is none of them.

@@ -81,6 +81,8 @@ void ExpectRedirectionsFollowedOnlyWhereAllowed(TApplet& applet, const Redirecti
         } else {
             ASSERT_EQ(received.size(), before + 1) << c.name;
             EXPECT_EQ(received.back().body, "identity") << c.name;
+            EXPECT_EQ(received.back().Header("Host"), targets.otherTlsHost) << c.name;
+            EXPECT_FALSE(received.back().offeredPreSharedKey) << c.name;
             EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage")) << c.name;
             EXPECT_FALSE(log.contains(QStringLiteral("refused"))) << c.name;
         }
