@@ -1,7 +1,7 @@
 #include "OriginPolicy.h"
 
-#include "ClassDebug.h"
 #include "InstallationSettings.h"
+#include "PageLogBudget.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -27,8 +27,8 @@ bool OriginPolicy::AllowsPage(const QString& pageAddress, const QString& refused
 {
     if (Allows(pageAddress))
         return true;
-    DebugLog(QStringLiteral("%1 refused: the page origin %2 is not allowed")
-                 .arg(refused, OriginOf(pageAddress)));
+    PageLogBudget::Pages().Log(QStringLiteral("%1 refused: the page origin %2 is not allowed")
+                                   .arg(refused, OriginOf(pageAddress)));
     return false;
 }
 

@@ -15,7 +15,7 @@ public:
 
     bool Allows(const QString& address) const;
     // Whether the page of that address may do what refused names; when not, logs
-    // "<refused> refused: the page origin <origin> is not allowed".
+    // "<refused> refused: the page origin <origin> is not allowed" within the pages' budget.
     bool AllowsPage(const QString& pageAddress, const QString& refused) const;
 
     // "scheme://host:port" with the scheme's port filled in; "null" for an address that has

@@ -29,6 +29,7 @@ BrowserHost::BrowserHost(QMainWindow& mainWindow, BrowserWindow& window,
     : m_mainWindow(mainWindow)
     , m_window(window)
     , m_origins(startAddress)
+    , m_alerts(m_origins, PageLogBudget::Pages())
     , m_extension(window, m_origins, m_currentUrl)
     , m_downloadFolder(std::move(downloadFolder))
     , m_chooseSaveFile([this](const QString& suggestedName) {
@@ -36,13 +37,19 @@ BrowserHost::BrowserHost(QMainWindow& mainWindow, BrowserWindow& window,
             return AskSaveFileNameIn(&m_mainWindow, suggestedName, m_downloadFolder->Path());
         return AskSaveFileName(&m_mainWindow, suggestedName);
     })
-{}
+{
+    m_logHours.setInterval(std::chrono::minutes(1));
+    connect(&m_logHours, &QTimer::timeout, this,
+            [this] { EndLogHours(PageLogBudget::Ending::Due); });
+    m_logHours.start();
+}
 
 BrowserHost::~BrowserHost()
 {
     // Pages first: the profile must outlive them.
     delete m_devTools;
     delete m_view;
+    EndLogHours(PageLogBudget::Ending::Now);
 }
 
 void BrowserHost::CreateBrowser()
@@ -53,7 +60,7 @@ void BrowserHost::CreateBrowser()
     m_profile->setHttpUserAgent(QStringLiteral("Quillarine Client"));
 
     m_view = new QWebEngineView(&m_mainWindow);
-    m_page = new BrowserPage(m_profile.get(), m_view);
+    m_page = new BrowserPage(m_profile.get(), m_alerts, m_view);
     m_view->setPage(m_page);
     m_mainWindow.setCentralWidget(m_view);
 
@@ -136,7 +143,7 @@ void BrowserHost::ChromiumLoadError(const QWebEngineLoadingInfo& loading)
 void BrowserHost::ChromiumStatusMessage(const QString& text)
 {
     if (!text.isEmpty())
-        DebugLog(QStringLiteral("Status: ") + text);
+        PageLogBudget::Pages().Log(QStringLiteral("Status: ") + text);
 }
 
 void BrowserHost::ChromiumAuthCredentials(const QString& host, QAuthenticator* credentials,
@@ -182,6 +189,13 @@ void BrowserHost::ChromiumDownloadHandler(QWebEngineDownloadRequest* download)
         return;
     }
     new TCefStreamDownloadHandler(*download, fileName, m_window);
+}
+
+void BrowserHost::EndLogHours(PageLogBudget::Ending ending)
+{
+    // The alerts' lines go through the budget, so they come first.
+    m_alerts.EndHours(ending);
+    PageLogBudget::Pages().EndHour(ending);
 }
 
 void BrowserHost::Refresh()

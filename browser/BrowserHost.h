@@ -1,12 +1,15 @@
 #pragma once
 
+#include "AlertLog.h"
 #include "ClassExtension.h"
 #include "DownloadFolder.h"
 #include "OriginPolicy.h"
+#include "PageLogBudget.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -81,6 +84,7 @@ private:
     void ChromiumStatusMessage(const QString& text);
     void ChromiumAuthCredentials(const QString& host, QAuthenticator* credentials, bool isProxy);
     void ChromiumDownloadHandler(QWebEngineDownloadRequest* download);
+    void EndLogHours(PageLogBudget::Ending ending);
 
     double ZoomLevel() const;
     void SetZoomLevel(double level);
@@ -89,6 +93,10 @@ private:
     QMainWindow& m_mainWindow;
     BrowserWindow& m_window;
     OriginPolicy m_origins;
+    AlertLog m_alerts;
+    // Ends the pages' hours of the log within a minute of their end, so that what they dropped
+    // is written even when the pages have gone quiet.
+    QTimer m_logHours;
     QString m_currentUrl;
     QString m_startPage;
     TExtension m_extension;

@@ -1,15 +1,15 @@
 #include "BrowserPage.h"
 
-#include "ClassDebug.h"
+#include "AlertLog.h"
 
-BrowserPage::BrowserPage(QWebEngineProfile* profile, QObject* parent)
+BrowserPage::BrowserPage(QWebEngineProfile* profile, AlertLog& alerts, QObject* parent)
     : QWebEnginePage(profile, parent)
+    , m_alerts(alerts)
 {}
 
 void BrowserPage::javaScriptAlert(const QUrl& securityOrigin, const QString& message)
 {
-    Q_UNUSED(securityOrigin);
-    DebugLog(message);
+    m_alerts.Alert(securityOrigin, message);
 }
 
 bool BrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)

@@ -2,10 +2,10 @@
 
 #include "BrowserWindow.h"
 #include "ClassCheckService.h"
-#include "ClassDebug.h"
 #include "ClassQuillarine.h"
 #include "CodePage.h"
 #include "OriginPolicy.h"
+#include "PageLogBudget.h"
 #include "UrlAddress.h"
 
 #include <QClipboard>
@@ -49,13 +49,15 @@ void TExtension::ReadEid(const QVariantList& arguments)
         // against the page address, as the worker resolves it.
         const QString service = ComposeUrl(m_currentUrl, Argument(arguments, 1));
         if (!m_origins.Allows(service)) {
-            DebugLog(QStringLiteral("readEID refused: the service origin %1 is not allowed")
-                         .arg(OriginPolicy::OriginOf(service)));
+            PageLogBudget::Pages().Log(
+                QStringLiteral("readEID refused: the service origin %1 is not allowed")
+                    .arg(OriginPolicy::OriginOf(service)));
             return;
         }
         if (!CarriesCardDataSafely(service)) {
-            DebugLog(QStringLiteral("readEID refused: the service origin %1 is not https")
-                         .arg(OriginPolicy::OriginOf(service)));
+            PageLogBudget::Pages().Log(
+                QStringLiteral("readEID refused: the service origin %1 is not https")
+                    .arg(OriginPolicy::OriginOf(service)));
             return;
         }
     }

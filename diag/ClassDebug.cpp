@@ -198,8 +198,8 @@ void SayRefused(const QByteArray& fileName)
 // One write to a file opened for appending, which is closed again: the line is in the file
 // when we return, and the lines of two client processes don't mix either. Plain system calls:
 // a line is logged on every poll of the reader, and Qt's file class adds a status query or two
-// to each open.
-void AppendLine(const QString& fileName, const QByteArray& line)
+// to each open. Gives the bytes written.
+qsizetype AppendLine(const QString& fileName, const QByteArray& line)
 {
     const QByteArray name = QFile::encodeName(fileName);
     const int descriptor = OpenForAppending(name);
@@ -207,29 +207,33 @@ void AppendLine(const QString& fileName, const QByteArray& line)
         // A link, or a pipe nobody reads.
         if (errno == ELOOP || errno == ENXIO)
             SayRefused(name);
-        return;
+        return 0;
     }
-    if (!IsRegularFile(descriptor)) {
+    qsizetype written = 0;
+    if (IsRegularFile(descriptor))
+        // A failed write has nobody to tell; the entry is lost.
+        written = std::max<qsizetype>(
+            write(descriptor, line.constData(), static_cast<size_t>(line.size())), 0);
+    else
         SayRefused(name);
-    } else if (write(descriptor, line.constData(), static_cast<size_t>(line.size())) < 0) {
-        // Nothing to tell the user; the entry is lost.
-    }
     close(descriptor);
+    return written;
 }
 
 } // namespace
 
-void DebugLog(const QString& message)
+qsizetype DebugLog(const QString& message)
 {
     QMutexLocker locker(&logLock);
     if (message == lastLogMessage)
-        return;
+        return 0;
     lastLogMessage = message;
     try {
         const QDateTime moment = DebugLogEnvironment::Now();
-        AppendLine(LogFileName(moment.date()), ToAnsi(Entry(message, moment)) + "\r\n");
+        return AppendLine(LogFileName(moment.date()), ToAnsi(Entry(message, moment)) + "\r\n");
     } catch (...) {
         // Logging must never break its caller; the entry is lost.
+        return 0;
     }
 }
 

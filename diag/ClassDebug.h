@@ -11,8 +11,9 @@
 // separator or paragraph separator inside it is written as an escape (CR as \r, LF as \n, any
 // other as \x and its code in hexadecimal, at least two digits: \x1B, \x2028), so the entry
 // stays on its line. A new log file is for its owner and group only, who may both
-// write it. Every failure is swallowed.
-void DebugLog(const QString& message);
+// write it. Every failure is swallowed. Gives the size in bytes of the line it wrote, 0 when it
+// wrote none.
+qsizetype DebugLog(const QString& message);
 
 // Full path of the current month's log file. Deletes the file of two months back, so a
 // month's log lives on through the month that follows it.

@@ -4,6 +4,7 @@
 #include "ClassSmartCardThread.h"
 #include "ExecutablePaths.h"
 #include "IniSections.h"
+#include "PageLogBudget.h"
 #include "PinRequest.h"
 #include "ProductVersion.h"
 #include "ProfileFile.h"
@@ -45,10 +46,12 @@ void TQuillarine::ReadEid(const QString& pageAddress, const QString& postProcess
                           const QString& navigatorText, const QString& debugText,
                           const QString& cookie)
 {
-    DebugLog(QStringLiteral("Read eId  ") + pageAddress + QLatin1Char(' ') + serviceAddress +
-             QLatin1Char(' ') + QString::number(reinterpret_cast<quintptr>(this)));
+    // A page may call again and again, with any arguments: what a call writes is the pages'.
+    PageLogBudget& pageLog = PageLogBudget::Pages();
+    pageLog.Log(QStringLiteral("Read eId  ") + pageAddress + QLatin1Char(' ') + serviceAddress +
+                QLatin1Char(' ') + QString::number(reinterpret_cast<quintptr>(this)));
     if (m_readingsEnded) {
-        DebugLog(QStringLiteral("Read eId refused: the window is closing"));
+        pageLog.Log(QStringLiteral("Read eId refused: the window is closing"));
         return;
     }
     PendingReading reading{ReadingRequest{.pageAddress = pageAddress,
@@ -67,7 +70,7 @@ void TQuillarine::ReadEid(const QString& pageAddress, const QString& postProcess
     {
         QMutexLocker locker(&m_workerLock);
         if (m_currentWorker) {
-            DebugLog(QStringLiteral("Cleaning previous read"));
+            pageLog.Log(QStringLiteral("Cleaning previous read"));
             m_currentWorker->Stop();
         }
     }

@@ -1,8 +1,13 @@
+#include "AlertLog.h"
 #include "BrowserProxy.h"
+#include "ClassDebug.h"
+#include "ClientLog.h"
+#include "DebugLogEnvironment.h"
 #include "DownloadFolder.h"
 #include "ExecutablePaths.h"
 #include "ExtensionSource.h"
 #include "InstallationSettings.h"
+#include "OriginPolicy.h"
 #include "ProfileFile.h"
 #include "QtPrinters.h"
 #include "ZoomScale.h"
@@ -14,10 +19,14 @@
 #include <QNetworkProxy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +44,111 @@ protected:
 
     ProfileFile ini{ExecutablePaths::IniFileName()};
 };
+
+// An alert, or the end of the hours (origin "due" or "now"), a number of seconds in.
+struct AlertStep
+{
+    qint64 second;
+    const char* origin;
+    const char* message = "";
+};
+
+struct AlertCase
+{
+    const char* name;
+    std::vector<AlertStep> steps;
+    std::vector<std::string> written;
+};
+
+void PrintTo(const AlertCase& alertCase, std::ostream* out)
+{
+    *out << alertCase.name;
+}
+
+// The start page's origin is the only one allowed; the log is a folder's of the test's own, on
+// a clock of its own.
+class AlertLogTest : public IniTest, public testing::WithParamInterface<AlertCase>
+{
+protected:
+    AlertLogTest()
+    {
+        DebugLogEnvironment::SetClock([this] { return now; });
+        // A message nobody else logs, elsewhere, so that an earlier test's last message cannot
+        // suppress this test's first.
+        DebugLogEnvironment::SetFolder(scratch.path());
+        DebugLog(QUuid::createUuid().toString());
+        DebugLogEnvironment::SetFolder(folder.path());
+    }
+    ~AlertLogTest() override { DebugLogEnvironment::Reset(); }
+
+    std::vector<std::string> Written() const
+    {
+        std::vector<std::string> messages;
+        for (const QString& message : ClientLog(folder.path()).Messages())
+            messages.push_back(message.toStdString());
+        return messages;
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir scratch;
+    const QDateTime start{QDate(2014, 2, 14), QTime(9, 5, 7)};
+    QDateTime now = start;
+};
+
+TEST_P(AlertLogTest, AllowedPagesAlertsAreNamedAndOthersCountedOncePerOriginAndHour)
+{
+    const OriginPolicy origins(QStringLiteral("https://kiosk.example/start"));
+    PageLogBudget budget;
+    AlertLog alerts(origins, budget);
+    for (const AlertStep& step : GetParam().steps) {
+        now = start.addSecs(step.second);
+        const QLatin1String origin(step.origin);
+        if (origin == QLatin1String("due"))
+            alerts.EndHours(PageLogBudget::Ending::Due);
+        else if (origin == QLatin1String("now"))
+            alerts.EndHours(PageLogBudget::Ending::Now);
+        else
+            alerts.Alert(QUrl(origin), QString::fromUtf8(step.message));
+    }
+    EXPECT_EQ(Written(), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alerts, AlertLogTest,
+    testing::Values(AlertCase{"AnAllowedPagesAlertIsNamedAsOne",
+                              {{0, "https://kiosk.example", "Status = Idle."},
+                               {1, "https://kiosk.example:443", "100% %1 done"}},
+                              {"Alert of https://kiosk.example:443: Status = Idle.",
+                               "Alert of https://kiosk.example:443: 100% %1 done"}},
+                    AlertCase{"AnotherOriginsAlertsAreCountedUntilTheHourIsOver",
+                              {{0, "https://other.example", "Status = Idle."},
+                               {10, "https://other.example", "again"},
+                               {20, "https://other.example", "and again"},
+                               {3599, "due"},
+                               {3600, "due"},
+                               {3700, "due"}},
+                              {"Alerts of https://other.example:443 dropped: 3 in the last hour"}},
+                    AlertCase{"EachOriginHasItsOwnHour",
+                              {{0, "https://other.example", "a"},
+                               {1800, "https://third.example:8443", "b"},
+                               {1801, "https://third.example:8443", "c"},
+                               {3600, "due"},
+                               {3700, "https://kiosk.example", "ours"},
+                               {5400, "due"}},
+                              {"Alerts of https://other.example:443 dropped: 1 in the last hour",
+                               "Alert of https://kiosk.example:443: ours",
+                               "Alerts of https://third.example:8443 dropped: 2 in the last hour"}},
+                    AlertCase{"AnAlertOfTheNextHourEndsTheHourBefore",
+                              {{0, "https://other.example", "a"},
+                               {1, "https://other.example", "b"},
+                               {3601, "https://other.example", "c"},
+                               {3602, "now"}},
+                              {"Alerts of https://other.example:443 dropped: 2 in the last hour",
+                               "Alerts of https://other.example:443 dropped: 1 in the last hour"}},
+                    AlertCase{"AFrameWithoutAnOriginIsCountedAsNull",
+                              {{0, "", "a"}, {1, "data:text/html,x", "b"}, {2, "now"}},
+                              {"Alerts of null dropped: 2 in the last hour"}}),
+    [](const testing::TestParamInfo<AlertCase>& info) { return info.param.name; });
 
 TEST(ExtensionSourceTest, TheTextIsTheOnePagesAreWrittenAgainst)
 {
