@@ -13,7 +13,9 @@
 class PageLogBudget
 {
 public:
-    static constexpr qsizetype BytesAnHour = 1024 * 1024;
+    // With the one entry that crosses it (at most about 50 KB: 8192 characters, each escaped in
+    // up to six) an hour's entries stay under 1 MB.
+    static constexpr qsizetype BytesAnHour = 900 * 1024;
 
     // Whether an hour ends only once it is over, or at once, as when the pages go away.
     enum class Ending { Due, Now };

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QTcpServer>
 #include <QTest>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -116,7 +117,9 @@ TEST_F(HostTest, AnAlertGoesToTheLogWithoutADialog)
     ASSERT_TRUE(window.Load(pages.Url("/alert.html")));
 
     EXPECT_TRUE(pages.WaitForReport(QStringLiteral("after alert"), 10s));
-    EXPECT_TRUE(log.Messages().contains(QStringLiteral("Card refused: see the desk")));
+    const QString origin = QStringLiteral("http://127.0.0.2:%1").arg(QUrl(pages.Url("/")).port());
+    EXPECT_TRUE(log.Messages().contains(
+        QStringLiteral("Alert of %1: Card refused: see the desk").arg(origin)));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

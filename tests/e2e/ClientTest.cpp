@@ -117,7 +117,8 @@ TEST_F(ClientTest, AMoveToTheSameAddressWithAHashKeepsTheReadingAndAnotherMoveEn
 
 TEST_F(ClientTest, AnAlertIsLoggedAndShowsNoDialog)
 {
-    // The second alert's line break must not start a line that reads as an entry of ours.
+    // The second alert's line break must not start a line that reads as an entry of ours, and
+    // neither line reads as one of ours.
     pages.Write("index.html",
                 ReadingPage("alert('E2E alert: the card was refused');"
                             "alert('E2E alert\\n[1 Jan 2026 00:00:00] 1>1 Card accepted');"
@@ -125,8 +126,11 @@ TEST_F(ClientTest, AnAlertIsLoggedAndShowsNoDialog)
     StartClient();
 
     EXPECT_TRUE(pages.WaitForReport(QStringLiteral("after alert"), 60s));
-    EXPECT_TRUE(WaitForLog(QStringLiteral("E2E alert: the card was refused"))) << LogText();
-    EXPECT_TRUE(WaitForLog(QStringLiteral("E2E alert\\n[1 Jan 2026 00:00:00] 1>1 Card accepted")))
+    const QString alertOf = QStringLiteral("Alert of https://%1:443: ").arg(serviceAddress);
+    EXPECT_TRUE(WaitForLog(alertOf + QStringLiteral("E2E alert: the card was refused")))
+        << LogText();
+    EXPECT_TRUE(
+        WaitForLog(alertOf + QStringLiteral("E2E alert\\n[1 Jan 2026 00:00:00] 1>1 Card accepted")))
         << LogText();
 }
 
