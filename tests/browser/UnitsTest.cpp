@@ -1,8 +1,5 @@
 #include "AlertLog.h"
 #include "BrowserProxy.h"
-#include "ClassDebug.h"
-#include "ClientLog.h"
-#include "DebugLogEnvironment.h"
 #include "DownloadFolder.h"
 #include "ExecutablePaths.h"
 #include "ExtensionSource.h"
@@ -10,6 +7,7 @@
 #include "OriginPolicy.h"
 #include "ProfileFile.h"
 #include "QtPrinters.h"
+#include "TestDebugLog.h"
 #include "ZoomScale.h"
 
 #include <QCryptographicHash>
@@ -20,7 +18,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -70,29 +67,16 @@ void PrintTo(const AlertCase& alertCase, std::ostream* out)
 class AlertLogTest : public IniTest, public testing::WithParamInterface<AlertCase>
 {
 protected:
-    AlertLogTest()
-    {
-        DebugLogEnvironment::SetClock([this] { return now; });
-        // A message nobody else logs, elsewhere, so that an earlier test's last message cannot
-        // suppress this test's first.
-        DebugLogEnvironment::SetFolder(scratch.path());
-        DebugLog(QUuid::createUuid().toString());
-        DebugLogEnvironment::SetFolder(folder.path());
-    }
-    ~AlertLogTest() override { DebugLogEnvironment::Reset(); }
-
     std::vector<std::string> Written() const
     {
         std::vector<std::string> messages;
-        for (const QString& message : ClientLog(folder.path()).Messages())
+        for (const QString& message : log.Messages())
             messages.push_back(message.toStdString());
         return messages;
     }
 
-    QTemporaryDir folder;
-    QTemporaryDir scratch;
     const QDateTime start{QDate(2014, 2, 14), QTime(9, 5, 7)};
-    QDateTime now = start;
+    TestDebugLog log{start};
 };
 
 TEST_P(AlertLogTest, AllowedPagesAlertsAreNamedAndOthersCountedOncePerOriginAndHour)
@@ -101,7 +85,7 @@ TEST_P(AlertLogTest, AllowedPagesAlertsAreNamedAndOthersCountedOncePerOriginAndH
     PageLogBudget budget;
     AlertLog alerts(origins, budget);
     for (const AlertStep& step : GetParam().steps) {
-        now = start.addSecs(step.second);
+        log.now = start.addSecs(step.second);
         const QLatin1String origin(step.origin);
         if (origin == QLatin1String("due"))
             alerts.EndHours(PageLogBudget::Ending::Due);

@@ -1,10 +1,5 @@
 #include "PageLogBudget.h"
-#include "ClassDebug.h"
-#include "ClientLog.h"
-#include "DebugLogEnvironment.h"
-
-#include <QTemporaryDir>
-#include <QUuid>
+#include "TestDebugLog.h"
 
 #include <gtest/gtest.h>
 
@@ -45,32 +40,16 @@ const QString Padding = QStringLiteral("|") + QString(200, QLatin1Char('x'));
 class PageLogBudgetTest : public testing::TestWithParam<BudgetCase>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        ASSERT_TRUE(scratch.isValid());
-        DebugLogEnvironment::SetClock([this] { return now; });
-        // A message nobody else logs, elsewhere, so that an earlier test's last message cannot
-        // suppress this test's first.
-        DebugLogEnvironment::SetFolder(scratch.path());
-        DebugLog(QUuid::createUuid().toString());
-        DebugLogEnvironment::SetFolder(folder.path());
-    }
-
-    void TearDown() override { DebugLogEnvironment::Reset(); }
-
     Messages Written() const
     {
         Messages messages;
-        for (const QString& message : ClientLog(folder.path()).Messages())
+        for (const QString& message : log.Messages())
             messages.push_back(message.section(QLatin1Char('|'), 0, 0).toStdString());
         return messages;
     }
 
-    QTemporaryDir folder;
-    QTemporaryDir scratch;
     const QDateTime start{QDate(2014, 2, 14), QTime(9, 5, 7)};
-    QDateTime now = start;
+    TestDebugLog log{start};
 };
 
 TEST_P(PageLogBudgetTest, WritesWhatTheHourAffordsAndThenHowMuchItDropped)
@@ -78,7 +57,7 @@ TEST_P(PageLogBudgetTest, WritesWhatTheHourAffordsAndThenHowMuchItDropped)
     PageLogBudget budget(ThreeEntries);
     int entry = 0;
     for (const Step& step : GetParam().steps) {
-        now = start.addSecs(step.second);
+        log.now = start.addSecs(step.second);
         if (step.action == Action::EndDue)
             budget.EndHour(PageLogBudget::Ending::Due);
         else if (step.action == Action::EndNow)
