@@ -1,6 +1,8 @@
 // The debug log's throughput: the client's DebugLog writing lines against a plain loop that,
 // for each line of the same length, makes the same removal of the file of two months back,
-// opens the month's file for appending, writes the line and closes the file.
+// opens the month's file for appending without following a link, asks whether it is a regular
+// file of one name (the log's folder is shared with others, so every entry must), writes the
+// line and closes the file.
 #include "BenchOptions.h"
 #include "ClassDebug.h"
 #include "DebugLogEnvironment.h"
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -76,11 +79,14 @@ public:
         const Clock::time_point start = Clock::now();
         for (int line = 0; line < LinesPerSample; ++line) {
             unlink(m_oldFile.constData());
-            const int descriptor =
-                open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0640);
+            const int descriptor = open(
+                file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0660);
             if (descriptor < 0)
                 return std::nullopt;
-            const bool whole = write(descriptor, m_line.constData(),
+            struct stat status = {};
+            const bool whole = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                               status.st_nlink == 1 &&
+                               write(descriptor, m_line.constData(),
                                      static_cast<std::size_t>(m_line.size())) == m_line.size();
             close(descriptor);
             if (!whole)
