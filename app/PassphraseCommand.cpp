@@ -68,11 +68,10 @@ QByteArray ReadLine()
     return line;
 }
 
-QString ReadPassphrase()
+QString ReadPassphrase(bool terminal, const char* prompt)
 {
-    const bool terminal = isatty(STDIN_FILENO) == 1;
     if (terminal)
-        std::cerr << "Exit passphrase: " << std::flush;
+        std::cerr << prompt << std::flush;
     QByteArray line;
     {
         HiddenInput hidden;
@@ -89,8 +88,21 @@ QString ReadPassphrase()
 
 int RunHashPassphraseCommand()
 {
-    QString passphrase = ReadPassphrase();
+    // What is typed unseen is asked for twice, so that a slip of the finger never becomes the
+    // passphrase; a line piped in is taken as it is.
+    const bool terminal = isatty(STDIN_FILENO) == 1;
+    QString passphrase = ReadPassphrase(terminal, "Exit passphrase: ");
     const bool empty = passphrase.isEmpty();
+    if (terminal && !empty) {
+        QString again = ReadPassphrase(terminal, "The same passphrase again: ");
+        const bool same = again == passphrase;
+        WipeText(again, "passphrase text");
+        if (!same) {
+            WipeText(passphrase, "passphrase text");
+            std::cerr << "The two passphrases differ: no digest was made." << std::endl;
+            return 1;
+        }
+    }
     const QString digest = PassphraseDigest::Create(passphrase);
     WipeText(passphrase, "passphrase text");
     if (empty) {

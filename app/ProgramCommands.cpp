@@ -23,9 +23,9 @@ struct Command
 
 constexpr Command Commands[] = {
     {HashPassphraseOption, RunHashPassphraseCommand,
-     "read the exit passphrase from standard input and print the\n"
-     "value to set as ExitPassphrase in the ini file's Installation\n"
-     "section"},
+     "read the exit passphrase from standard input (twice on a\n"
+     "terminal) and print the value to set as ExitPassphrase\n"
+     "in the ini file's Installation section"},
     {TerminalIdOption, RunTerminalIdCommand,
      "print the terminal id, made where the client would make it\n"
      "at its start"},
