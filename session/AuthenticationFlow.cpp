@@ -61,7 +61,7 @@ void AwaitRemovalIf(FlowContext& flow, bool remove)
 {
     if (!remove)
         return;
-    flow.worker.SendStatus(QStringLiteral("WAIT_REMOVE_CARD"));
+    flow.worker.SendStatus(PageStatus::WaitRemoveCard);
     flow.worker.WaitCardRemoved(flow.card);
 }
 
@@ -122,7 +122,7 @@ void Authenticate(FlowContext& flow)
     case PinCheck::NotGiven:
         return;
     case PinCheck::Refused:
-        worker.SendStatus(QStringLiteral("ERRONEOUS_PIN"));
+        worker.SendStatus(PageStatus::ErroneousPin);
         return;
     case PinCheck::Accepted:
         break;

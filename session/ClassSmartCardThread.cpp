@@ -103,13 +103,13 @@ CycleResult TSmartCardThread::RunCycle()
     const QString reader = card.FindReader();
     if (reader.isEmpty()) {
         ShowProgress(QStringLiteral("Unable to find any reader!"));
-        SendStatus(QStringLiteral("TERMINAL_LIST_ERROR"));
+        SendStatus(PageStatus::TerminalListError);
         PauseUnlessStopped(CardPollPeriodMs);
         return CycleResult::NextCycle;
     }
     m_request.serviceAddress = ComposeUrl(m_request.pageAddress, m_request.serviceAddress);
     ShowProgress(QStringLiteral("Waiting for card in: ") + reader);
-    SendStatus(QStringLiteral("WAIT_INSERT_CARD"));
+    SendStatus(PageStatus::WaitInsertCard);
 
     QBuffer identity;
     QBuffer address;
@@ -150,10 +150,10 @@ QString TSmartCardThread::WaitForCard(TSmartCard& card, const QString& reader)
     return atr;
 }
 
-void TSmartCardThread::SendStatus(const QString& code)
+void TSmartCardThread::SendStatus(PageStatus status)
 {
-    const QString script = m_request.statusFunction + QStringLiteral("(\"status\", \"") + code +
-                           QStringLiteral("\");");
+    const QString script = m_request.statusFunction + QStringLiteral("(\"status\", \"") +
+                           PageStatusText(status) + QStringLiteral("\");");
     RunOnUiThread([this, &script] {
         if (!isInterruptionRequested())
             m_owner.ExecuteScript(script);
@@ -193,7 +193,7 @@ void TSmartCardThread::OpenTransaction()
 
 void TSmartCardThread::RejectCard(TSmartCard& card, const QString& atr)
 {
-    SendStatus(QStringLiteral("INVALID_CARD"));
+    SendStatus(PageStatus::InvalidCard);
     ShowProgress(QStringLiteral("Invalid card (ATR: ") + atr + QStringLiteral(")"));
     WaitCardRemoved(card);
 }

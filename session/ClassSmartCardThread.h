@@ -39,7 +39,7 @@ public:
     bool StopRequested() const override { return isInterruptionRequested(); }
     void RequestStop() override { requestInterruption(); }
     const QString& ServiceAddress() const override { return m_request.serviceAddress; }
-    void SendStatus(const QString& code) override;
+    void SendStatus(PageStatus status) override;
     void ShowProgress(const QString& text) override;
     void WaitCardRemoved(TSmartCard& card) override;
     void OpenTransaction() override;

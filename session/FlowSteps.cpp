@@ -22,7 +22,7 @@ QString Size(const QBuffer& stream)
 
 void RejectUnreadableCard(FlowWorker& worker)
 {
-    worker.SendStatus(QStringLiteral("INVALID_CARD"));
+    worker.SendStatus(PageStatus::InvalidCard);
     worker.ShowProgress(QStringLiteral("Unable to read card"));
     QThread::msleep(UnreadableCardPauseMs);
 }
@@ -36,7 +36,7 @@ Greeting GreetService(FlowContext& flow, bool cardRead)
         RejectUnreadableCard(worker);
         return Greeting::CardUnreadable;
     }
-    worker.SendStatus(QStringLiteral("READING_CARD"));
+    worker.SendStatus(PageStatus::ReadingCard);
     worker.ShowProgress(QStringLiteral("Negociating with Quillarine Server ") +
                         worker.ServiceAddress());
     flow.helloAnswer =
@@ -84,7 +84,7 @@ void Identify(FlowContext& flow, const IdentificationFiles& files,
                           !(applet.IncludeAddress() && flow.address.size() == 0);
     // The card leaves the reader before anything is sent.
     if (!worker.StopRequested() && applet.RemoveCard()) {
-        worker.SendStatus(QStringLiteral("WAIT_REMOVE_CARD"));
+        worker.SendStatus(PageStatus::WaitRemoveCard);
         worker.WaitCardRemoved(flow.card);
     }
     if (!complete || worker.StopRequested())

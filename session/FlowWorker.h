@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageStatus.h"
 #include "PinText.h"
 
 #include <QString>
@@ -22,9 +23,9 @@ public:
     // The absolute service address, once a cycle has found a reader.
     virtual const QString& ServiceAddress() const = 0;
 
-    // Has the page's status function called with the code. Dropped once a stop is requested,
+    // Has the page's status function called with the status. Dropped once a stop is requested,
     // even when the request comes while the call waits for the UI thread.
-    virtual void SendStatus(const QString& code) = 0;
+    virtual void SendStatus(PageStatus status) = 0;
     // Puts the text in the status bar and the log; nothing once a stop is requested.
     virtual void ShowProgress(const QString& text) = 0;
     // Returns once the card has left the reader, or a stop is requested.
