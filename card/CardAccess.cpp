@@ -25,6 +25,15 @@ bool DaemonUnreachable(LONG code)
 
 constexpr LONG WindowsOutOfMemory = 14;
 
+ReaderListing::Outcome FailedListing(LONG code)
+{
+    if (DaemonUnreachable(code))
+        return ReaderListing::Outcome::NoDaemon;
+    if (code == SCARD_E_NO_READERS_AVAILABLE)
+        return ReaderListing::Outcome::NoReader;
+    return ReaderListing::Outcome::Failed;
+}
+
 // The steps of the connection, strongest access first. Each failure is logged under its tag
 // and its text with the code; a step that is not the last then announces the next.
 struct ConnectStep
@@ -126,7 +135,7 @@ void CardAccess::WaitWhileInUse(SCARDCONTEXT context, const QString& reader)
         QueryReader(m_pcsc, context, reader, status->eventState, SharingWaitMs);
 }
 
-QStringList CardAccess::GetReaders()
+ReaderListing CardAccess::ListReaders()
 {
     m_log.Trace(QStringLiteral("Get readers"));
     SCARDCONTEXT context = 0;
@@ -136,7 +145,7 @@ QStringList CardAccess::GetReaders()
         if (DaemonUnreachable(established) || established == WindowsOutOfMemory)
             CheckServiceOnCardError();
         m_log.TraceError(QStringLiteral("GetReaders-1"), established);
-        return {};
+        return {.readers = {}, .outcome = FailedListing(established), .code = established};
     }
     const auto release = ContextRelease(m_pcsc, context);
     QByteArray names;
@@ -145,7 +154,14 @@ QStringList CardAccess::GetReaders()
         TraceReaderNotice(QStringLiteral("GetReaders-2 - No reader found"));
     else if (listed != SCARD_S_SUCCESS)
         m_log.TraceError(QStringLiteral("GetReaders-2"), listed);
-    return SplitReaderNames(names);
+    ReaderListing listing{.readers = SplitReaderNames(names),
+                          .outcome = ReaderListing::Outcome::Listed,
+                          .code = listed};
+    if (listed != SCARD_S_SUCCESS)
+        listing.outcome = FailedListing(listed);
+    else if (listing.readers.isEmpty())
+        listing.outcome = ReaderListing::Outcome::NoReader;
+    return listing;
 }
 
 QString CardAccess::FindReader()

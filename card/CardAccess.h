@@ -9,6 +9,17 @@
 
 #include <functional>
 
+// The readers that a listing found, and why it found none.
+struct ReaderListing
+{
+    enum class Outcome { Listed, NoDaemon, NoReader, Failed };
+
+    QStringList readers;
+    Outcome outcome = Outcome::Listed;
+    // The PC/SC code of a failed listing.
+    LONG code = SCARD_S_SUCCESS;
+};
+
 // The way to the card in the chosen reader: the PC/SC context of the running operation,
 // the reader choice, the wait for a card and the connection with the strongest access to
 // be had. Every operation establishes its own context and releases it before it returns.
@@ -31,7 +42,9 @@ public:
     CardAccess(const CardAccess&) = delete;
     CardAccess& operator=(const CardAccess&) = delete;
 
-    QStringList GetReaders();
+    QStringList GetReaders() { return ListReaders().readers; }
+    // The readers, as GetReaders lists and logs them, with the reason of an empty list.
+    ReaderListing ListReaders();
     // The reader to use, or empty text when there is none.
     QString FindReader();
     // The ATR text of the card in the reader, waiting up to about a second for one; empty

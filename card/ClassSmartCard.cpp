@@ -6,9 +6,9 @@ bool TSmartCard::ConnectCard(SCARDCONTEXT context, const QString& reader, SCARDH
     return m_access.ConnectCard(context, reader, card, protocol);
 }
 
-QStringList TSmartCard::GetReaders()
+ReaderListing TSmartCard::ListReaders()
 {
-    return m_access.GetReaders();
+    return m_access.ListReaders();
 }
 
 QString TSmartCard::FindReader()

@@ -36,7 +36,8 @@ public:
     // Connects with the strongest access to be had: exclusive, then direct, then shared.
     bool ConnectCard(SCARDCONTEXT context, const QString& reader, SCARDHANDLE& card,
                      DWORD& protocol);
-    QStringList GetReaders();
+    // The readers, with the reason of an empty list.
+    ReaderListing ListReaders();
     // The reader to use, or empty text when there is none.
     QString FindReader();
     // The ATR text of the card in the reader, waiting up to about a second for one; empty

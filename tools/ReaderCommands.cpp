@@ -1,7 +1,9 @@
 #include "ReaderCommands.h"
 
+#include "CardLog.h"
 #include "CardTable.h"
 #include "ClassSmartCard.h"
+#include "CodePage.h"
 #include "ConsoleWindow.h"
 #include "DirectCardOwner.h"
 #include "ExitCodes.h"
@@ -9,10 +11,28 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+#include <cstdio>
+
 namespace {
 
 // Between two looks for a reader that is not there.
 constexpr unsigned long ReaderPollPauseMs = 500;
+
+// Why a listing holds no reader, in the technician's words.
+QString EmptyListingReason(const ReaderListing& listing)
+{
+    switch (listing.outcome) {
+    case ReaderListing::Outcome::NoDaemon:
+        return QStringLiteral("no PC/SC daemon answers");
+    case ReaderListing::Outcome::NoReader:
+    case ReaderListing::Outcome::Listed:
+        return QStringLiteral("no reader");
+    case ReaderListing::Outcome::Failed:
+        break;
+    }
+    return QStringLiteral("the PC/SC daemon did not list its readers: 0x") +
+           ResultCode(listing.code);
+}
 
 } // namespace
 
@@ -20,10 +40,13 @@ int ListReaders()
 {
     DirectCardOwner owner;
     TSmartCard card(owner);
-    const QStringList readers = card.GetReaders();
-    for (const QString& reader : readers)
+    const ReaderListing listing = card.ListReaders();
+    for (const QString& reader : listing.readers)
         ConsoleWindow::PrintLine(reader);
-    return readers.isEmpty() ? ExitCode::Failure : ExitCode::Success;
+    if (!listing.readers.isEmpty())
+        return ExitCode::Success;
+    std::fprintf(stderr, "quillarine-read: %s\n", ToAnsi(EmptyListingReason(listing)).constData());
+    return ExitCode::Failure;
 }
 
 int WaitForCard(int timeoutSeconds)

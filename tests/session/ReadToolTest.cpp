@@ -248,6 +248,7 @@ TEST_F(ReadTool, ListsTheReaders)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.lines.contains(QStringLiteral("Virtual PCD 00 00")));
     EXPECT_TRUE(run.lines.contains(QStringLiteral("Virtual PCD 00 01")));
+    EXPECT_EQ(run.errors, QString());
 }
 
 TEST_F(ReadTool, WaitsForACardAndNamesItsFlow)

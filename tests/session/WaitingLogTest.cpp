@@ -1,7 +1,7 @@
 // What a waiting worker leaves in the debug log, as quillarine-read runs it: a copy of the
 // program in a folder of its own, whose log is the worker's alone. With a reader and no card,
 // and with no reader at all: the PC/SC daemon then runs with an empty reader configuration,
-// and the real one is brought back afterwards.
+// and the real one is brought back afterwards. The reader listing says then that there is none.
 #include "CardPresence.h"
 #include "ClientLog.h"
 #include "QtPrinters.h"
@@ -86,6 +86,15 @@ TEST_F(NoReader, AWorkerWithoutAReaderCyclesOncePerCardPollAndWritesAlmostNothin
     EXPECT_LE(cycles, static_cast<qsizetype>(Seconds / CardPollSeconds) + 1);
     const QStringList after = LogAfter(QStringLiteral("Status = Unable to find any reader!"));
     EXPECT_LE(after.size(), 6) << after.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(NoReader, ListingTheReadersSaysThereIsNone)
+{
+    const ToolRun run = RunReadTool(program, {QStringLiteral("--list-readers")});
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.lines, QStringList());
+    EXPECT_EQ(run.errors, QStringLiteral("quillarine-read: no reader\n"));
 }
 
 } // namespace

@@ -75,6 +75,7 @@ ToolRun RunningTool::Finish(std::chrono::milliseconds timeout)
         m_lines.append(QString::fromLocal8Bit(m_pending));
     m_pending.clear();
     run.lines = m_lines;
+    run.errors = QString::fromLocal8Bit(m_process.readAllStandardError());
     return run;
 }
 

@@ -7,12 +7,13 @@
 
 #include <chrono>
 
-// One run of quillarine-read as a program: its exit code (-1 when it did not end normally)
-// and the lines it printed.
+// One run of quillarine-read as a program: its exit code (-1 when it did not end normally),
+// the lines it printed and what it wrote on standard error.
 struct ToolRun
 {
     int exitCode = -1;
     QStringList lines;
+    QString errors;
 };
 
 // Whether the program's standard input ends after the input, or stays open, as a terminal's
