@@ -1,3 +1,4 @@
+#include "BrowserStartLog.h"
 #include "DeveloperTools.h"
 #include "FormQuillarine.h"
 #include "ProgramCommands.h"
@@ -25,6 +26,7 @@ int RunFirstInstance(const QString& runtimeFolder, int& argc, char** argv)
 {
     const ProgramStart start;
     DropRemoteDebugging(argc, argv);
+    QuietBrowserStartLog();
     QApplication application(argc, argv);
     // The window class (WM_CLASS) by which the running client's window is known.
     QCoreApplication::setApplicationName(QStringLiteral("TfoQuillarine"));

@@ -119,6 +119,24 @@ TEST_F(ProgramTest, LoyaltyWindowEndsTheProgramWithItsCloseButton)
     EXPECT_TRUE(Log().contains(QByteArray("Starting ") + Product::BuildDate));
 }
 
+// Qt WebEngine's account of its start stays off standard error unless the environment's logging
+// rules ask for it.
+TEST_F(ProgramTest, BrowserStartIsQuietUnlessTheLoggingRulesAskForIt)
+{
+    for (const bool asked : {false, true}) {
+        if (asked)
+            install.SetEnvironment("QT_LOGGING_RULES", "qt.webenginecontext=true");
+        QProcess& client = install.Start({"loyalty"}, QProcess::ForwardedOutputChannel);
+        const X11Session::WindowId window = WaitForMainWindow(client);
+        // The account comes once the page's browser context is made, before its first load.
+        Settle();
+        x11.RequestClose(window);
+        ExpectExitZero(client);
+        EXPECT_EQ(client.readAllStandardError().contains("qt.webenginecontext"), asked)
+            << "logging rules asked for: " << asked;
+    }
+}
+
 TEST_F(ProgramTest, TerminalIdIsMadeAtTheFirstStartAndKept)
 {
     QProcess& first = install.Start();

@@ -68,11 +68,11 @@ QProcessEnvironment ClientInstall::Environment() const
     return environment;
 }
 
-QProcess& ClientInstall::Start(const QStringList& arguments)
+QProcess& ClientInstall::Start(const QStringList& arguments, QProcess::ProcessChannelMode channels)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(Environment());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setProcessChannelMode(channels);
     if (m_launcher.isEmpty())
         process->start(m_program, arguments);
     else

@@ -51,8 +51,10 @@ public:
     // the process started is the client's.
     void SetLauncher(const QStringList& launcher) { m_launcher = launcher; }
 
-    // Starts the client with the arguments and gives the running process.
-    QProcess& Start(const QStringList& arguments = {});
+    // Starts the client with the arguments and gives the running process, whose output goes
+    // where the channel mode says (the test's own by default).
+    QProcess& Start(const QStringList& arguments = {},
+                    QProcess::ProcessChannelMode channels = QProcess::ForwardedChannels);
     // Runs the client to its end with the input; false when it did not end in time. Its
     // standard error is kept in errors when given.
     bool Run(const QStringList& arguments, const QByteArray& input, int& exitCode,
