@@ -17,6 +17,7 @@
 #include "PassphraseDigest.h"
 #include "ProductVersion.h"
 #include "StartAddress.h"
+#include "SystemLog.h"
 #include "TerminalId.h"
 #include "ZoomLevel.h"
 
@@ -336,9 +337,14 @@ std::optional<QString> TfoQuillarine::GetTerminalId()
             DebugLog(notice);
     }
     if (!terminalId) {
-        QMessageBox::information(this, QStringLiteral("Quillarine"),
-                                 QString::fromLatin1(NoTerminalIdText));
-        EndProgram();
+        const QString message = QString::fromLatin1(NoTerminalIdText);
+        // Written before the box shows: a kiosk may have nobody at it to read the box.
+        DebugLog(message);
+        SystemLogError(message);
+        QMessageBox::information(this, QStringLiteral("Quillarine"), message);
+        // Never 0, which the kiosk's session takes for the exit passphrase: it starts the client
+        // again after a pause instead, as after any other failure.
+        EndProgram(NoTerminalIdExitCode);
     }
     return terminalId;
 }
@@ -418,7 +424,7 @@ void TfoQuillarine::actExitExecute()
     switch (PassphraseDigest::Verify(InstallationSettings::ExitPassphrase(), typed)) {
     case PassphraseDigest::Check::Matches:
         // At once, without the close question: a full-screen kiosk would refuse it.
-        EndProgram();
+        EndProgram(0);
         break;
     case PassphraseDigest::Check::NotSet:
         LogPassphraseProblem(QStringLiteral("No exit passphrase is set: the exit prompt cannot "
@@ -466,7 +472,7 @@ void TfoQuillarine::ProcessMessages()
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void TfoQuillarine::EndProgram()
+void TfoQuillarine::EndProgram(int exitCode)
 {
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(exitCode);
 }

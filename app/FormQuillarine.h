@@ -94,7 +94,7 @@ private:
     // Lets every pending message run, then handles one more, waiting a little for it.
     void ProcessMessages();
     void ComeToFront(bool maximise);
-    void EndProgram();
+    void EndProgram(int exitCode);
 
     CommandLine m_commandLine;
     ProfileFile m_settings;

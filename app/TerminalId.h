@@ -15,9 +15,11 @@ class ProfileFile;
 // or nothing when neither place can give or keep one.
 std::optional<QString> ObtainTerminalId(MachineStore& store, ProfileFile& iniFile);
 
-// What the user is told when ObtainTerminalId gives nothing; the program then ends.
+// What the user is told when ObtainTerminalId gives nothing; the program then ends with the
+// exit code that follows.
 inline constexpr char NoTerminalIdText[] =
     "Impossible to access registry nor create a config file, please contact your administrator";
+inline constexpr int NoTerminalIdExitCode = 1;
 
 // For a store whose existing file cannot be read, why, and that the terminal id comes from the
 // ini file meanwhile; empty for any other store.

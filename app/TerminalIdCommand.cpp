@@ -17,7 +17,7 @@ int RunTerminalIdCommand()
         std::cerr << ToAnsi(notice).constData() << std::endl;
     if (!terminalId) {
         std::cerr << NoTerminalIdText << std::endl;
-        return 1;
+        return NoTerminalIdExitCode;
     }
     std::cout << ToAnsi(*terminalId).constData() << std::endl;
     return 0;

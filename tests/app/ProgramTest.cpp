@@ -277,18 +277,26 @@ TEST_F(ProgramTest, WindowLiesWithinTheScreenAndFillsItInEveryMode)
     }
 }
 
-TEST_F(ProgramTest, NoPlaceForTheTerminalIdEndsAfterTheMessage)
+// Not with 0, which the kiosk's session takes for the exit passphrase; logged before the box,
+// which nobody may be at the kiosk to read.
+TEST_F(ProgramTest, NoPlaceForTheTerminalIdEndsAfterTheMessageWithAFailure)
 {
     install.MakeStoreUnusable();
     // A folder where the ini file would be: it reads as empty and cannot be written.
     ASSERT_TRUE(QDir().mkpath(install.IniFileName()));
-    QProcess& client = install.Start();
+    QProcess& client = install.Start({"connect"});
     const std::optional<X11Session::WindowId> message =
         x11.WaitForWindow(client.processId(), "Quillarine", 20s);
     ASSERT_TRUE(message) << "no message box";
     EXPECT_TRUE(x11.Windows(client.processId(), MainTitle).empty());
+    const QByteArray text = "Impossible to access registry nor create a config file, please "
+                            "contact your administrator";
+    EXPECT_TRUE(Eventually([&] { return Log().contains(text); })) << Log().toStdString();
     x11.PressKey(*message, "Return");
-    ExpectExitZero(client);
+    int exitCode = -1;
+    ASSERT_TRUE(WaitForExit(client, ExitTimeoutMs, exitCode)) << "the client did not end";
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(Log().count(text), 1);
 }
 
 TEST_F(ProgramTest, F1StartsTheRemoteSupportToolTwoFoldersAbove)
