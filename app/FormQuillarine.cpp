@@ -418,10 +418,21 @@ void TfoQuillarine::actExitExecute()
     prompt.setLabelText(QStringLiteral("Do you really want to quit?"));
     prompt.setTextEchoMode(QLineEdit::Password);
     // One '*' for each typed character, whatever the style's own mask character is.
-    if (auto* field = prompt.findChild<QLineEdit*>())
+    if (auto* field = prompt.findChild<QLineEdit*>()) {
         field->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+        // The prompt closed at once on the last try: this one says why nothing happened then.
+        if (m_exitPassphraseRefused)
+            field->setPlaceholderText(QStringLiteral("The last passphrase was refused."));
+    }
     const QString typed = prompt.exec() == QDialog::Accepted ? prompt.textValue() : QString();
-    switch (PassphraseDigest::Verify(InstallationSettings::ExitPassphrase(), typed)) {
+    // Without a window manager the keyboard would stay with the root window once the prompt
+    // has gone, and F12 would reach nobody.
+    ComeToFront(false);
+    const PassphraseDigest::Check check =
+        PassphraseDigest::Verify(InstallationSettings::ExitPassphrase(), typed);
+    // An empty answer is no try.
+    m_exitPassphraseRefused = !typed.isEmpty() && check != PassphraseDigest::Check::Matches;
+    switch (check) {
     case PassphraseDigest::Check::Matches:
         // At once, without the close question: a full-screen kiosk would refuse it.
         EndProgram(0);
@@ -436,6 +447,9 @@ void TfoQuillarine::actExitExecute()
                                             "program"));
         break;
     case PassphraseDigest::Check::DoesNotMatch:
+        // That someone tried is worth a line; what was typed never is.
+        if (m_exitPassphraseRefused)
+            DebugLog(QStringLiteral("A passphrase typed at the exit prompt was refused"));
         break;
     }
 }

@@ -107,6 +107,8 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     bool m_passphraseProblemLogged = false;
+    // The last exit prompt was answered with a passphrase that did not end the program.
+    bool m_exitPassphraseRefused = false;
     bool m_storeProblemLogged = false;
 
     QLabel* m_statusPanels[3] = {};

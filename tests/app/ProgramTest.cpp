@@ -213,6 +213,50 @@ TEST_F(ProgramTest, KioskRefusesToCloseAndEndsOnlyWithThePassphrase)
     ExpectExitZero(client);
 }
 
+// Every key here comes from the display's keyboard and goes where the input focus is: the rig's
+// display has no window manager to hand the kiosk the keyboard back once the prompt has gone.
+TEST_F(ProgramTest, KioskHasTheKeyboardBackWhicheverWayTheExitPromptCloses)
+{
+    install.WriteIni("[Installation]\r\nExitPassphrase=" + HashedPassphrase("kiosk2026").toUtf8() +
+                     "\r\n");
+    QProcess& client = install.Start({"connect"});
+    WaitForKiosk(client);
+    const auto kioskHasTheKeyboard = [&] {
+        return Eventually([&] {
+            const std::vector<X11Session::WindowId> windows =
+                x11.Windows(client.processId(), MainTitle);
+            return std::find(windows.begin(), windows.end(), x11.FocusedWindow()) != windows.end();
+        });
+    };
+    const auto openPrompt = [&] {
+        x11.PressKeyboardKey("F12");
+        const std::optional<X11Session::WindowId> prompt =
+            x11.WaitForWindow(client.processId(), PromptTitle, 10s);
+        return prompt && x11.WaitForInputFocus(*prompt, 10s);
+    };
+    ASSERT_TRUE(kioskHasTheKeyboard()) << "the kiosk never had the keyboard";
+
+    const std::pair<const char*, const char*> answers[] = {
+        {"", "Escape"}, {"wrong2026", "Return"}, {"", "Return"}};
+    for (const auto& [typed, key] : answers) {
+        SCOPED_TRACE(std::string(typed) + " " + key);
+        ASSERT_TRUE(openPrompt()) << "F12 opened no prompt with the keyboard";
+        x11.TypeOnKeyboard(typed);
+        x11.PressKeyboardKey(key);
+        EXPECT_TRUE(x11.WaitUntilNoWindow(client.processId(), PromptTitle, 10s));
+        EXPECT_TRUE(kioskHasTheKeyboard()) << "the keyboard went to " << x11.FocusedWindow();
+    }
+    ASSERT_TRUE(openPrompt()) << "F12 opened no prompt with the keyboard";
+    x11.TypeOnKeyboard("kiosk2026");
+    x11.PressKeyboardKey("Return");
+    ExpectExitZero(client);
+    // The one refused passphrase is in the log, its text is not; an empty answer is no try.
+    const QByteArray log = Log();
+    EXPECT_EQ(log.count("A passphrase typed at the exit prompt was refused"), 1)
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("wrong2026"));
+}
+
 TEST_F(ProgramTest, KioskWithoutPassphraseCannotBeEndedFromThePrompt)
 {
     QProcess& client = install.Start({"connect"});

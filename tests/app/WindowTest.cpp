@@ -3,6 +3,7 @@
 #include "ExecutablePaths.h"
 #include "FormQuillarine.h"
 #include "MachineStore.h"
+#include "PassphraseDigest.h"
 #include "ProductVersion.h"
 #include "TestFolder.h"
 
@@ -67,12 +68,12 @@ protected:
         qunsetenv("QUILLARINE_MACHINE_STORE");
     }
 
-    void WriteIni(const QByteArray& quillarineSection)
+    void WriteIni(const QByteArray& quillarineSection, const QByteArray& installation = {})
     {
         QFile ini(ExecutablePaths::IniFileName());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[Installation]\r\nProductionAddress=" + Production.toUtf8() +
-                  "\r\n[Quillarine]\r\n" + quillarineSection);
+        ini.write("[Installation]\r\nProductionAddress=" + Production.toUtf8() + "\r\n" +
+                  installation + "[Quillarine]\r\n" + quillarineSection);
     }
 
     std::unique_ptr<RecordingWindow> Open(const QStringList& arguments)
@@ -221,6 +222,41 @@ TEST_F(WindowTest, KioskExitPromptIsMaskedAndCancelChangesNothing)
     EXPECT_TRUE(opened);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->isFullScreen());
+}
+
+// The prompt closes on a refused passphrase as on Cancel; the next one says why nothing happened.
+TEST_F(WindowTest, KioskExitPromptSaysWhenTheLastPassphraseWasRefused)
+{
+    WriteIni("", "ExitPassphrase=" + PassphraseDigest::Create("kiosk2026").toUtf8() + "\r\n");
+    const std::unique_ptr<RecordingWindow> window = Open({"connect"});
+    ASSERT_TRUE(WaitForStartPage(*window));
+    const QString refused = QStringLiteral("The last passphrase was refused.");
+    const struct
+    {
+        const char* typed;
+        bool accept;
+        QString noteAfter;
+    } answers[] = {
+        {"wrong2026", true, refused},
+        {"", false, ""},
+        {"kiosk202", true, refused},
+        {"", true, ""},
+        {"", false, ""},
+    };
+    QString note;
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(std::string(answer.typed) + (answer.accept ? " OK" : " Cancel"));
+        EXPECT_TRUE(TriggerAnswering(ActionOf(*window, "actExit"), [&](QInputDialog& prompt) {
+            auto* field = prompt.findChild<QLineEdit*>();
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->placeholderText(), note);
+            EXPECT_EQ(field->text(), "");
+            QTest::keyClicks(field, answer.typed);
+            answer.accept ? prompt.accept() : prompt.reject();
+        }));
+        EXPECT_TRUE(window->isVisible());
+        note = answer.noteAfter;
+    }
 }
 
 TEST_F(WindowTest, LoyaltyWindowHasNoExitPrompt)

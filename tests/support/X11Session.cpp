@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <algorithm>
 #include <cstring>
@@ -200,12 +201,15 @@ QRect X11Session::Screen() const
 
 bool X11Session::WaitForInputFocus(WindowId window, std::chrono::milliseconds timeout) const
 {
-    return WaitFor(timeout, [&] {
-        Window focus = 0;
-        int revertTo = 0;
-        XGetInputFocus(m_display, &focus, &revertTo);
-        return focus == window;
-    });
+    return WaitFor(timeout, [&] { return FocusedWindow() == window; });
+}
+
+X11Session::WindowId X11Session::FocusedWindow() const
+{
+    Window focus = 0;
+    int revertTo = 0;
+    XGetInputFocus(m_display, &focus, &revertTo);
+    return focus;
 }
 
 void X11Session::RequestClose(WindowId window) const
@@ -247,6 +251,22 @@ void X11Session::Type(WindowId window, const QString& text) const
     for (const QChar c : text) {
         const char name[2] = {static_cast<char>(c.toLatin1()), 0};
         PressKey(window, name);
+    }
+}
+
+void X11Session::PressKeyboardKey(const char* keySymName) const
+{
+    const KeyCode key = XKeysymToKeycode(m_display, XStringToKeysym(keySymName));
+    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void X11Session::TypeOnKeyboard(const QString& text) const
+{
+    for (const QChar c : text) {
+        const char name[2] = {static_cast<char>(c.toLatin1()), 0};
+        PressKeyboardKey(name);
     }
 }
 

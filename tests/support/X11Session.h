@@ -39,6 +39,8 @@ public:
     QRect Screen() const;
     // Waits until the window has the input focus that the keyboard goes to.
     bool WaitForInputFocus(WindowId window, std::chrono::milliseconds timeout) const;
+    // The window that the keyboard goes to now (the root window when none is focused).
+    WindowId FocusedWindow() const;
 
     // What a window manager sends when the window's close button is pressed.
     void RequestClose(WindowId window) const;
@@ -47,6 +49,10 @@ public:
     void PressKey(WindowId window, const char* keySymName) const;
     // Presses the keys of the characters: lower-case letters and digits.
     void Type(WindowId window, const QString& text) const;
+    // The same on the display's own keyboard: the keys go wherever the input focus is, as a
+    // person's keys do, and nothing gives a window the focus first.
+    void PressKeyboardKey(const char* keySymName) const;
+    void TypeOnKeyboard(const QString& text) const;
 
     // A plain window over the whole screen, above everything mapped so far.
     WindowId CreateCover() const;
