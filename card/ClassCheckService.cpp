@@ -4,6 +4,7 @@
 #include "CodePage.h"
 #include "ServiceControl.h"
 
+#include <QSet>
 #include <QThread>
 
 #include <exception>
@@ -46,48 +47,86 @@ void WaitForState(ControlledService& service, ServiceState wanted)
     }
 }
 
+// A process that may not act on the daemon would say so at every check, every 30 s: each
+// reason is logged once for the backend in use, which a process keeps for its life.
+class RefusalNotices
+{
+public:
+    void Tell(const std::shared_ptr<ServiceControl>& backend, const QString& notice)
+    {
+        if (backend != m_backend) {
+            m_backend = backend;
+            m_told.clear();
+        }
+        if (!m_told.contains(notice)) {
+            m_told.insert(notice);
+            DebugLog(notice);
+        }
+    }
+
+private:
+    std::shared_ptr<ServiceControl> m_backend;
+    QSet<QString> m_told;
+};
+
+// Only used under DaemonLock.
+RefusalNotices Notices;
+
+using DaemonAction = std::function<ServiceRefusal(ControlledService&)>;
+
 // Runs the action on the daemon opened for starting and stopping, then closes the service
 // and the manager. Without a manager or a service there is nothing to act on.
-void ActOnDaemon(ServiceControl& control, const std::function<void(ControlledService&)>& action)
+void ActOnDaemon(const std::shared_ptr<ServiceControl>& control, const DaemonAction& action)
 {
-    const std::unique_ptr<ServiceManager> manager = control.OpenManager(ManagerAccess::Execute);
-    if (!manager)
-        return;
-    const std::unique_ptr<ControlledService> service = manager->OpenService(SmartCardServiceName);
-    if (service)
-        action(*service);
+    const OpenedManager opened = control->OpenManager(ManagerAccess::Execute);
+    ServiceRefusal refusal = opened.refusal;
+    if (opened.manager) {
+        const std::unique_ptr<ControlledService> service =
+            opened.manager->OpenService(SmartCardServiceName);
+        if (service)
+            refusal = action(*service);
+    }
+    if (!refusal.isEmpty())
+        Notices.Tell(control,
+                     QStringLiteral("Check Service: the daemon cannot be restarted: ") + refusal);
 }
 
-void StartDaemon(ControlledService& service)
+// A start that was refused is not waited for: it would hold the caller for ten seconds.
+ServiceRefusal StartDaemon(ControlledService& service)
 {
-    service.Start();
-    WaitForState(service, ServiceState::Running);
+    ServiceRefusal refusal = service.Start();
+    if (refusal.isEmpty())
+        WaitForState(service, ServiceState::Running);
+    return refusal;
 }
 
-void RestartDaemon(ControlledService& service)
+ServiceRefusal RestartDaemon(ControlledService& service)
 {
-    service.Stop();
+    const ServiceRefusal refusal = service.Stop();
+    if (!refusal.isEmpty())
+        return refusal;
     WaitForState(service, ServiceState::Stopped);
-    StartDaemon(service);
+    return StartDaemon(service);
 }
 
 // Lists the services through a manager opened with all access and hands the listed state
 // of the daemon to the action; logs when there is no manager or no daemon.
-void WithListedDaemon(const std::function<void(ServiceControl&, ServiceState)>& action)
+void WithListedDaemon(
+    const std::function<void(const std::shared_ptr<ServiceControl>&, ServiceState)>& action)
 {
     try {
         const std::shared_ptr<ServiceControl> control = CurrentServiceControl();
-        const std::unique_ptr<ServiceManager> manager =
-            control->OpenManager(ManagerAccess::AllAccess);
-        if (!manager) {
-            DebugLog(NotFound);
+        const OpenedManager opened = control->OpenManager(ManagerAccess::AllAccess);
+        if (!opened.manager) {
+            Notices.Tell(control, QStringLiteral("Check Service: the daemon cannot be checked: ") +
+                                      opened.refusal);
             return;
         }
         bool listed = false;
-        for (const ServiceStatus& service : manager->ListServices()) {
+        for (const ServiceStatus& service : opened.manager->ListServices()) {
             if (service.name == SmartCardServiceName) {
                 listed = true;
-                action(*control, service.state);
+                action(control, service.state);
             }
         }
         if (!listed)
@@ -108,7 +147,7 @@ bool CheckService()
         DebugLog(QStringLiteral("Check Service: the daemon is being restarted"));
         return true;
     }
-    WithListedDaemon([](ServiceControl& control, ServiceState listed) {
+    WithListedDaemon([](const std::shared_ptr<ServiceControl>& control, ServiceState listed) {
         if (listed == ServiceState::Running)
             return;
         DebugLog(Restarting);
@@ -124,7 +163,7 @@ bool CheckService()
 void CheckServiceOnCardError()
 {
     const std::lock_guard lock(DaemonLock);
-    WithListedDaemon([](ServiceControl& control, ServiceState listed) {
+    WithListedDaemon([](const std::shared_ptr<ServiceControl>& control, ServiceState listed) {
         try {
             ActOnDaemon(control, RestartDaemon);
         } catch (const std::exception&) {

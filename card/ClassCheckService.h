@@ -3,7 +3,9 @@
 #include <chrono>
 #include <functional>
 
-// Keeps the PC/SC daemon ("SCardSvr") running, through the process's service backend.
+// Keeps the PC/SC daemon ("SCardSvr") running, through the process's service backend. What
+// the system does not let the process do (no system bus, a start refused) is logged once for
+// the process, with the system's reason.
 
 // Starts the daemon when the service listing shows it not running; does nothing while a
 // restart runs. Always true.

@@ -8,8 +8,8 @@
 // Control over the system's services, in the terms of a service control manager: a manager
 // opened with some access lists the services with their states and opens one of them, which
 // can be started, stopped and asked for its state. Closing is releasing the object.
-// A refusal is a result (an empty pointer, false, Unknown); an exception means a fault of
-// the backend itself.
+// A refusal is a result (an empty pointer with its reason, a reason, Unknown); an exception
+// means a fault of the backend itself.
 
 enum class ServiceState {
     Unknown, // the state could not be asked
@@ -19,9 +19,14 @@ enum class ServiceState {
 };
 
 enum class ManagerAccess {
-    AllAccess, // may change services; needs root
+    AllAccess, // lists the services
     Execute,   // may start and stop the services it opens
 };
+
+// Why the system did not let a backend do what it was asked, in words for the log ("no
+// system bus: ..."); empty when nothing stood in the way. A call that was let may still fail,
+// which the service's state then shows.
+using ServiceRefusal = QString;
 
 struct ServiceStatus
 {
@@ -34,8 +39,8 @@ class ControlledService
 public:
     virtual ~ControlledService();
 
-    virtual bool Start() = 0;
-    virtual bool Stop() = 0;
+    virtual ServiceRefusal Start() = 0;
+    virtual ServiceRefusal Stop() = 0;
     virtual ServiceState QueryState() = 0;
 };
 
@@ -49,13 +54,18 @@ public:
     virtual std::unique_ptr<ControlledService> OpenService(const QString& name) = 0;
 };
 
+struct OpenedManager
+{
+    std::unique_ptr<ServiceManager> manager; // empty when it cannot be opened
+    ServiceRefusal refusal;                  // then why not
+};
+
 class ServiceControl
 {
 public:
     virtual ~ServiceControl();
 
-    // Empty when the manager cannot be opened with that access.
-    virtual std::unique_ptr<ServiceManager> OpenManager(ManagerAccess access) = 0;
+    virtual OpenedManager OpenManager(ManagerAccess access) = 0;
 };
 
 // The name under which the PC/SC daemon is known to the service check.

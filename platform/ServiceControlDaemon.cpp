@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -42,14 +43,14 @@ ServiceState DaemonState()
     return QFileInfo::exists(CommSocket) ? ServiceState::Running : ServiceState::Pending;
 }
 
-// Runs "pcscd" with no arguments and waits for the launcher, which returns once the
-// detached daemon is up. None of this process's descriptors pass to the daemon, which
-// would otherwise hold them open for its whole life.
-bool RunDaemon()
+// Runs "pcscd" with no arguments and waits for the launcher, which ends once the detached
+// daemon is up; whether it came up, its state shows. None of this process's descriptors pass
+// to the daemon, which would otherwise hold them open for its whole life.
+void RunDaemon()
 {
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
-        return false;
+        return;
     for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         posix_spawn_file_actions_addopen(&actions, descriptor, "/dev/null", O_RDWR, 0);
     posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
@@ -59,24 +60,29 @@ bool RunDaemon()
     const int spawned = posix_spawnp(&launcher, program, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        return false;
-    int status = 0;
-    while (waitpid(launcher, &status, 0) < 0) {
-        if (errno != EINTR)
-            return false;
+        return;
+    while (waitpid(launcher, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class DaemonService : public ControlledService
 {
 public:
-    bool Start() override { return DaemonPid() == 0 && RunDaemon(); }
+    ServiceRefusal Start() override
+    {
+        if (DaemonPid() == 0)
+            RunDaemon();
+        return {};
+    }
 
-    bool Stop() override
+    ServiceRefusal Stop() override
     {
         const pid_t pid = DaemonPid();
-        return pid != 0 && kill(pid, SIGTERM) == 0;
+        if (pid != 0 && kill(pid, SIGTERM) != 0)
+            return QStringLiteral("pcscd (%1) may not be stopped: %2")
+                .arg(pid)
+                .arg(QString::fromLocal8Bit(strerror(errno)));
+        return {};
     }
 
     ServiceState QueryState() override { return DaemonState(); }
@@ -97,9 +103,9 @@ public:
 
 } // namespace
 
-std::unique_ptr<ServiceManager> ServiceControlDaemon::OpenManager(ManagerAccess access)
+OpenedManager ServiceControlDaemon::OpenManager(ManagerAccess access)
 {
     if (access == ManagerAccess::AllAccess && geteuid() != 0)
-        return {};
-    return std::make_unique<DaemonManager>();
+        return {nullptr, QStringLiteral("without systemd only root may start and stop pcscd")};
+    return {std::make_unique<DaemonManager>(), {}};
 }

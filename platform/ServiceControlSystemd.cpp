@@ -1,12 +1,13 @@
 #include "ServiceControlSystemd.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
 
-#include <unistd.h>
+#include <stdexcept>
 
 namespace {
 
@@ -25,6 +26,7 @@ QDBusMessage CallManager(const QString& method, const QVariantList& arguments)
     return QDBusConnection::systemBus().call(call);
 }
 
+// Systemd's answer for a unit, or an exception when it gives none.
 QString UnitProperty(const QDBusObjectPath& unit, const QString& name)
 {
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -32,15 +34,24 @@ QString UnitProperty(const QDBusObjectPath& unit, const QString& name)
         QStringLiteral("Get"));
     call.setArguments({UnitInterface, name});
     const QDBusReply<QDBusVariant> reply = QDBusConnection::systemBus().call(call);
-    return reply.isValid() ? reply.value().variant().toString() : QString();
+    if (!reply.isValid())
+        throw std::runtime_error(QStringLiteral("systemd gave no %1 of %2: %3")
+                                     .arg(name, unit.path(), reply.error().message())
+                                     .toStdString());
+    return reply.value().variant().toString();
 }
 
-// Empty when systemd cannot be asked or has no such unit: LoadUnit also answers for a unit
-// that has no file, with the load state "not-found".
+// Empty for a unit that systemd does not have: LoadUnit also answers for a unit that has no
+// file, with the load state "not-found". A unit that is there but masked or broken keeps its
+// state, and systemd says why when it is to be started.
 QString ActiveState(const QString& unit)
 {
     const QDBusReply<QDBusObjectPath> path = CallManager(QStringLiteral("LoadUnit"), {unit});
-    if (!path.isValid() || UnitProperty(path.value(), QStringLiteral("LoadState")) != "loaded")
+    if (!path.isValid())
+        throw std::runtime_error(QStringLiteral("systemd did not load %1: %2")
+                                     .arg(unit, path.error().message())
+                                     .toStdString());
+    if (UnitProperty(path.value(), QStringLiteral("LoadState")) == "not-found")
         return {};
     return UnitProperty(path.value(), QStringLiteral("ActiveState"));
 }
@@ -50,29 +61,33 @@ ServiceState DaemonState()
     return SmartCardDaemonState(ActiveState(ServiceUnit), ActiveState(SocketUnit));
 }
 
-bool RunJob(const QString& method, const QString& unit)
+// Whether systemd was let to queue the job; polkit decides it for a caller other than root.
+ServiceRefusal RunJob(const QString& method, const QString& unit)
 {
-    return CallManager(method, {unit, QStringLiteral("replace")}).type() ==
-           QDBusMessage::ReplyMessage;
+    const QDBusMessage reply = CallManager(method, {unit, QStringLiteral("replace")});
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return {};
+    return QStringLiteral("systemd refused %1 of %2: %3 (%4)")
+        .arg(method, unit, reply.errorMessage(), reply.errorName());
+}
+
+// Acts on the socket too where systemd has it, and tells the first refusal.
+ServiceRefusal RunJobs(const QString& method)
+{
+    ServiceRefusal refusal;
+    if (!ActiveState(SocketUnit).isEmpty())
+        refusal = RunJob(method, SocketUnit);
+    const ServiceRefusal serviceRefusal = RunJob(method, ServiceUnit);
+    return refusal.isEmpty() ? serviceRefusal : refusal;
 }
 
 class SystemdService : public ControlledService
 {
 public:
-    bool Start() override
-    {
-        if (!ActiveState(SocketUnit).isEmpty())
-            RunJob(QStringLiteral("StartUnit"), SocketUnit);
-        return RunJob(QStringLiteral("StartUnit"), ServiceUnit);
-    }
+    ServiceRefusal Start() override { return RunJobs(QStringLiteral("StartUnit")); }
 
-    bool Stop() override
-    {
-        // A socket left listening would start the daemon again at the next client.
-        if (!ActiveState(SocketUnit).isEmpty())
-            RunJob(QStringLiteral("StopUnit"), SocketUnit);
-        return RunJob(QStringLiteral("StopUnit"), ServiceUnit);
-    }
+    // A socket left listening would start the daemon again at the next client.
+    ServiceRefusal Stop() override { return RunJobs(QStringLiteral("StopUnit")); }
 
     ServiceState QueryState() override { return DaemonState(); }
 };
@@ -98,13 +113,19 @@ public:
 
 } // namespace
 
-std::unique_ptr<ServiceManager> ServiceControlSystemd::OpenManager(ManagerAccess access)
+// Any user may read the units' states; starting and stopping them is systemd's to allow.
+OpenedManager ServiceControlSystemd::OpenManager(ManagerAccess)
 {
-    if (access == ManagerAccess::AllAccess && geteuid() != 0)
-        return {};
-    if (!QDBusConnection::systemBus().isConnected())
-        return {};
-    return std::make_unique<SystemdManager>();
+    const QDBusConnection bus = QDBusConnection::systemBus();
+    if (!bus.isConnected())
+        return {nullptr, QStringLiteral("no system bus: ") + bus.lastError().message()};
+    const QDBusReply<bool> registered = bus.interface()->isServiceRegistered(Systemd);
+    if (!registered.isValid())
+        return {nullptr,
+                QStringLiteral("the system bus does not answer: ") + registered.error().message()};
+    if (!registered.value())
+        return {nullptr, QStringLiteral("systemd is not on the system bus")};
+    return {std::make_unique<SystemdManager>(), {}};
 }
 
 ServiceState SmartCardDaemonState(const QString& serviceActiveState,

@@ -1,6 +1,7 @@
 #include "ClassCheckService.h"
 #include "ClassDebug.h"
 #include "LogCapture.h"
+#include "QtPrinters.h"
 #include "ServiceControlFake.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,11 @@ struct Script
     QList<ServiceState> queryAnswers = {};
     QString failingCall = {};
     bool refuseAllAccess = false;
+    QString refusedCall = {};
 
     operator ServiceControlFake::Script() const
     {
-        return {services, refuseAllAccess, queryAnswers, failingCall};
+        return {services, refuseAllAccess, queryAnswers, failingCall, refusedCall};
     }
 };
 
@@ -99,25 +101,71 @@ TEST_F(CheckServiceTest, DaemonThatNeverRunsIsQueriedElevenTimesASecondApart)
               QStringList({"close service", "close manager", "close manager"}));
 }
 
-TEST_F(CheckServiceTest, NoManagerOrNoDaemonChangesNothing)
+TEST_F(CheckServiceTest, NoDaemonListedIsNotFoundAtEveryCheck)
 {
-    const struct
-    {
-        Script script;
-        QStringList journal;
-    } cases[] = {
-        {{{DaemonStopped}, {}, {}, true}, {"open manager all access"}},
-        {{{Other}}, {"open manager all access", "list", "close manager"}},
-        {{{}}, {"open manager all access", "list", "close manager"}},
-    };
-    for (const auto& test : cases) {
-        Use(test.script);
+    for (const Script& script : {Script{{Other}}, Script{{}}}) {
+        Use(script);
         const LogCapture log;
         CheckService();
-        EXPECT_EQ(Journal(), test.journal);
-        EXPECT_EQ(log.Messages(), QStringList({NotFound}));
+        DebugLog(QStringLiteral("between"));
         CheckServiceOnCardError();
-        EXPECT_EQ(Journal(), test.journal + test.journal);
+        const QStringList listing{"open manager all access", "list", "close manager"};
+        EXPECT_EQ(Journal(), listing + listing);
+        EXPECT_EQ(log.Messages(), QStringList({NotFound, "between", NotFound}));
+    }
+}
+
+// Whatever the system does not let the check do, it says once; the daemon is not waited for
+// after a refusal, and never called not found.
+TEST_F(CheckServiceTest, ARefusalIsLoggedOnceAndNothingWaitsForIt)
+{
+    const QString unchecked = QStringLiteral("Check Service: the daemon cannot be checked: ");
+    const QString unrestarted = QStringLiteral("Check Service: the daemon cannot be restarted: ");
+    const struct
+    {
+        void (*check)();
+        Script script;
+        QStringList firstMessages;
+        QStringList laterMessages;
+        QStringList firstJournal;
+    } cases[] = {
+        {[] { CheckService(); },
+         {{DaemonStopped}, {}, {}, true},
+         {unchecked + "no access"},
+         {},
+         {"open manager all access"}},
+        {[] { CheckService(); },
+         {{DaemonStopped}, {ServiceState::Stopped}, {}, false, "start"},
+         {Restarting, unrestarted + "may not start"},
+         {Restarting},
+         {"open manager all access", "list", "open manager execute", "open service SCardSvr",
+          "start", "close service", "close manager", "close manager"}},
+        {CheckServiceOnCardError,
+         {{DaemonRunning}, {ServiceState::Running}, {}, false, "stop"},
+         {unrestarted + "may not stop"},
+         {},
+         {"open manager all access", "list", "open manager execute", "open service SCardSvr",
+          "stop", "close service", "close manager", "close manager"}},
+        {CheckServiceOnCardError,
+         {{DaemonStopped}, {}, {}, false, "open manager execute"},
+         {unrestarted + "may not open manager execute", Restarting},
+         {Restarting},
+         {"open manager all access", "list", "open manager execute", "close manager"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.script.refusedCall.toStdString());
+        Use(test.script);
+        const LogCapture log;
+        test.check();
+        EXPECT_EQ(Journal(), test.firstJournal);
+        // The log leaves out a repeat of its last message: the checks' lines have others between.
+        DebugLog(QStringLiteral("second"));
+        test.check();
+        DebugLog(QStringLiteral("third"));
+        test.check();
+        EXPECT_EQ(log.Messages(), test.firstMessages + QStringList({"second"}) +
+                                      test.laterMessages + QStringList({"third"}) +
+                                      test.laterMessages);
     }
 }
 

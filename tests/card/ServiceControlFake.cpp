@@ -12,17 +12,9 @@ public:
     {}
     ~FakeService() override { m_control.Note(QStringLiteral("close service")); }
 
-    bool Start() override
-    {
-        m_control.Call(QStringLiteral("start"));
-        return true;
-    }
+    ServiceRefusal Start() override { return m_control.Call(QStringLiteral("start")); }
 
-    bool Stop() override
-    {
-        m_control.Call(QStringLiteral("stop"));
-        return true;
-    }
+    ServiceRefusal Stop() override { return m_control.Call(QStringLiteral("stop")); }
 
     ServiceState QueryState() override
     {
@@ -64,14 +56,16 @@ private:
 
 } // namespace
 
-std::unique_ptr<ServiceManager> ServiceControlFake::OpenManager(ManagerAccess access)
+OpenedManager ServiceControlFake::OpenManager(ManagerAccess access)
 {
     const bool allAccess = access == ManagerAccess::AllAccess;
-    Call(allAccess ? QStringLiteral("open manager all access")
-                   : QStringLiteral("open manager execute"));
+    ServiceRefusal refusal = Call(allAccess ? QStringLiteral("open manager all access")
+                                            : QStringLiteral("open manager execute"));
     if (allAccess && m_script.refuseAllAccess)
-        return {};
-    return std::make_unique<FakeManager>(*this);
+        refusal = QStringLiteral("no access");
+    if (!refusal.isEmpty())
+        return {nullptr, refusal};
+    return {std::make_unique<FakeManager>(*this), {}};
 }
 
 QStringList ServiceControlFake::Journal() const
@@ -86,11 +80,12 @@ void ServiceControlFake::Note(const QString& entry)
     m_journal.append(entry);
 }
 
-void ServiceControlFake::Call(const QString& entry)
+ServiceRefusal ServiceControlFake::Call(const QString& entry)
 {
     Note(entry);
     if (entry == m_script.failingCall)
         throw std::runtime_error("refused " + entry.toStdString());
+    return entry == m_script.refusedCall ? QStringLiteral("may not ") + entry : ServiceRefusal();
 }
 
 ServiceState ServiceControlFake::NextQueryAnswer()

@@ -18,21 +18,23 @@ public:
         bool refuseAllAccess = false;
         QList<ServiceState> queryAnswers; // one per status query; the last one repeats
         QString failingCall;              // a journal entry that throws instead of answering
+        QString refusedCall;              // one that is refused: "may not ENTRY"
     };
 
     explicit ServiceControlFake(Script script)
         : m_script(std::move(script))
     {}
 
-    std::unique_ptr<ServiceManager> OpenManager(ManagerAccess access) override;
+    OpenedManager OpenManager(ManagerAccess access) override;
 
     // "open manager all access", "open manager execute", "list", "open service NAME",
     // "start", "stop", "query", "close service", "close manager", and the test's own notes.
     QStringList Journal() const;
     void Note(const QString& entry);
 
-    // Notes the entry, then throws std::runtime_error when the script fails that call.
-    void Call(const QString& entry);
+    // Notes the entry, then throws std::runtime_error when the script fails that call, and
+    // gives the refusal when it refuses it.
+    ServiceRefusal Call(const QString& entry);
     const Script& Answers() const { return m_script; }
     ServiceState NextQueryAnswer();
 

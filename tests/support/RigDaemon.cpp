@@ -28,9 +28,8 @@ QStringList RigDaemonArguments()
 
 std::unique_ptr<ControlledService> RigDaemon()
 {
-    const std::unique_ptr<ServiceManager> manager =
-        ServiceControlDaemon().OpenManager(ManagerAccess::Execute);
-    return manager ? manager->OpenService(SmartCardServiceName) : nullptr;
+    const OpenedManager opened = ServiceControlDaemon().OpenManager(ManagerAccess::Execute);
+    return opened.manager ? opened.manager->OpenService(SmartCardServiceName) : nullptr;
 }
 
 bool WaitForRigDaemon(ServiceState state, std::chrono::milliseconds timeout)
