@@ -56,9 +56,11 @@ QString ActiveState(const QString& unit)
     return UnitProperty(path.value(), QStringLiteral("ActiveState"));
 }
 
+// The service first, then its socket, in every check.
 ServiceState DaemonState()
 {
-    return SmartCardDaemonState(ActiveState(ServiceUnit), ActiveState(SocketUnit));
+    const QString service = ActiveState(ServiceUnit);
+    return SmartCardDaemonState(service, ActiveState(SocketUnit));
 }
 
 // Whether systemd was let to queue the job; polkit decides it for a caller other than root.
