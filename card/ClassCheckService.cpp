@@ -94,7 +94,7 @@ void ActOnDaemon(const std::shared_ptr<ServiceControl>& control, const DaemonAct
 // A start that was refused is not waited for: it would hold the caller for ten seconds.
 ServiceRefusal StartDaemon(ControlledService& service)
 {
-    ServiceRefusal refusal = service.Start();
+    const ServiceRefusal refusal = service.Start();
     if (refusal.isEmpty())
         WaitForState(service, ServiceState::Running);
     return refusal;

@@ -77,11 +77,12 @@ public:
 
     ServiceRefusal Stop() override
     {
+        // A daemon that ended meanwhile is stopped as asked.
         const pid_t pid = DaemonPid();
-        if (pid != 0 && kill(pid, SIGTERM) != 0)
+        if (pid != 0 && kill(pid, SIGTERM) != 0 && errno == EPERM)
             return QStringLiteral("pcscd (%1) may not be stopped: %2")
                 .arg(pid)
-                .arg(QString::fromLocal8Bit(strerror(errno)));
+                .arg(QString::fromLocal8Bit(strerror(EPERM)));
         return {};
     }
 

@@ -5,6 +5,7 @@
 #include "ClassDebug.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
+#include "ServiceControlDaemon.h"
 #include "ServiceControlSystemd.h"
 
 #include <QDir>
@@ -34,10 +35,18 @@ uid_t CheckingUser()
     return geteuid() == 0 ? Nobody : geteuid();
 }
 
+using Backend = std::function<std::shared_ptr<ServiceControl>()>;
+
+std::shared_ptr<ServiceControl> Systemd()
+{
+    return std::make_shared<ServiceControlSystemd>();
+}
+
 // Runs the checks in a process of its own, as the given user, on the bus at that address, and
 // gives the messages that process logged.
 QStringList LoggedByAProcessOfItsOwn(const QByteArray& busAddress, uid_t user,
-                                     const std::function<void()>& checks)
+                                     const std::function<void()>& checks,
+                                     const Backend& backend = Systemd)
 {
     int channel[2];
     if (pipe(channel) != 0) {
@@ -51,7 +60,7 @@ QStringList LoggedByAProcessOfItsOwn(const QByteArray& busAddress, uid_t user,
                                   setuid(user) != 0 || geteuid() != user))
             _exit(3);
         setenv("DBUS_SYSTEM_BUS_ADDRESS", busAddress.constData(), 1);
-        ReplaceServiceControl(std::make_shared<ServiceControlSystemd>());
+        ReplaceServiceControl(backend());
         SetServicePause([](std::chrono::milliseconds) {});
         QByteArray messages;
         {
@@ -239,6 +248,13 @@ TEST_F(ServiceBusTest, WithoutSystemdOrWithoutABusTheCheckSaysSoOnce)
     ASSERT_EQ(logged.size(), 2) << logged.join('\n').toStdString();
     EXPECT_TRUE(logged[0].startsWith(Unchecked + "no system bus: ")) << logged[0].toStdString();
     EXPECT_EQ(logged[1], "second");
+
+    // Where systemd does not run the daemon, only root may act on it.
+    EXPECT_EQ(
+        LoggedByAProcessOfItsOwn(
+            nowhere, CheckingUser(), [] { Checks(CheckService, CheckServiceOnCardError); },
+            [] { return std::make_shared<ServiceControlDaemon>(); }),
+        QStringList({Unchecked + "without systemd only root may start and stop pcscd", "second"}));
 }
 
 } // namespace
