@@ -22,12 +22,14 @@ constexpr long FallbackMaxRedirects = 10;
 // In place of libcurl's form type: a service framework may parse and consume a form body.
 constexpr char ContentTypeLine[] = "Content-Type: application/octet-stream";
 
-QByteArray Line(const char* name, const QByteArray& value)
+constexpr char IdentityFileSizeLine[] = "X_APPLETPROTOCOL_IDENTITYFILESIZE";
+
+QByteArray Line(const QByteArray& name, const QByteArray& value)
 {
-    return QByteArray(name) + ": " + value;
+    return name + ": " + value;
 }
 
-QByteArray SizeLine(const char* name, const QByteArray& file)
+QByteArray SizeLine(const QByteArray& name, const QByteArray& file)
 {
     return Line(name, QByteArray::number(file.size()));
 }
@@ -104,7 +106,7 @@ HelloAnswer TApplet::SendHelloMessage(const QString& url, const QByteArray& iden
     const QByteArrayList lines{
         TypeLine("HelloMessage"),
         VersionLine(),
-        SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
+        SizeLine(IdentityFileSizeLine, identity),
         AtrLine(ToAnsi(atr)),
     };
     QByteArray body = HttpPost(url, identity, lines);
@@ -112,38 +114,26 @@ HelloAnswer TApplet::SendHelloMessage(const QString& url, const QByteArray& iden
     return {std::move(body), std::move(text)};
 }
 
+bool TApplet::SendIdentityDataMessage(const QString& url, const QList<IdentityPart>& identityParts,
+                                      const QByteArray& address, const QByteArray& photo,
+                                      const QString& atr)
+{
+    QByteArrayList lines{TypeLine("IdentityDataMessage"), VersionLine()};
+    QByteArray body;
+    for (const IdentityPart& part : identityParts) {
+        lines.append(SizeLine(part.sizeLine, part.file));
+        body += part.file;
+    }
+    lines.append({SizeLine("X_APPLETPROTOCOL_ADDRESSFILESIZE", address),
+                  SizeLine("X_APPLETPROTOCOL_PHOTOFILESIZE", photo), AtrLine(ToAnsi(atr))});
+    return IsFinished(url, lines, body + address + photo);
+}
+
 bool TApplet::SendIdentityDataMessage(const QString& url, const QByteArray& identity,
                                       const QByteArray& address, const QByteArray& photo,
                                       const QString& atr)
 {
-    const QByteArrayList lines{
-        TypeLine("IdentityDataMessage"),
-        VersionLine(),
-        SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
-        SizeLine("X_APPLETPROTOCOL_ADDRESSFILESIZE", address),
-        SizeLine("X_APPLETPROTOCOL_PHOTOFILESIZE", photo),
-        AtrLine(ToAnsi(atr)),
-    };
-    return IsFinished(url, lines, identity + address + photo);
-}
-
-bool TApplet::SendExtendedIdentityDataMessage(const QString& url, const QByteArray& identity,
-                                              const QByteArray& identityMore,
-                                              const QByteArray& identityMoreV2,
-                                              const QByteArray& address, const QByteArray& photo,
-                                              const QString& atr)
-{
-    const QByteArrayList lines{
-        TypeLine("IdentityDataMessage"),
-        VersionLine(),
-        SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
-        SizeLine("X_APPLETPROTOCOL_IDENTITYMOREFILESIZE", identityMore),
-        SizeLine("X_APPLETPROTOCOL_IDENTITYMOREV2FILESIZE", identityMoreV2),
-        SizeLine("X_APPLETPROTOCOL_ADDRESSFILESIZE", address),
-        SizeLine("X_APPLETPROTOCOL_PHOTOFILESIZE", photo),
-        AtrLine(ToAnsi(atr)),
-    };
-    return IsFinished(url, lines, identity + identityMore + identityMoreV2 + address + photo);
+    return SendIdentityDataMessage(url, {{IdentityFileSizeLine, identity}}, address, photo, atr);
 }
 
 bool TApplet::SendAuthenticationDataMessage(
@@ -157,7 +147,7 @@ bool TApplet::SendAuthenticationDataMessage(
     const QByteArrayList lines{
         TypeLine("AuthenticationDataMessage"),
         VersionLine(),
-        SizeLine("X_APPLETPROTOCOL_IDENTITYFILESIZE", identity),
+        SizeLine(IdentityFileSizeLine, identity),
         SizeLine("X_APPLETPROTOCOL_ADDRESSFILESIZE", address),
         SizeLine("X_APPLETPROTOCOL_PHOTOFILESIZE", photo),
         AtrLine(atr),

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -16,6 +17,14 @@ struct HelloAnswer
 {
     QByteArray bytes;
     QString text;
+};
+
+// A file of the identity-data message that comes before the address, and the size line that
+// names it there.
+struct IdentityPart
+{
+    QByteArray sizeLine;
+    QByteArray file;
 };
 
 // The applet protocol client of one card: builds the protocol's requests from the card's
@@ -37,15 +46,15 @@ public:
     HelloAnswer SendHelloMessage(const QString& url, const QByteArray& identity,
                                  const QString& atr);
 
-    // True when the service answers with a "FinishedMessage".
+    // True when the service answers with a "FinishedMessage". The identity parts lead, in
+    // their order, each named by its own size line; the address and the photo follow.
+    bool SendIdentityDataMessage(const QString& url, const QList<IdentityPart>& identityParts,
+                                 const QByteArray& address, const QByteArray& photo,
+                                 const QString& atr);
+    // The message with the identity file as its one identity part.
     bool SendIdentityDataMessage(const QString& url, const QByteArray& identity,
                                  const QByteArray& address, const QByteArray& photo,
                                  const QString& atr);
-    bool SendExtendedIdentityDataMessage(const QString& url, const QByteArray& identity,
-                                         const QByteArray& identityMore,
-                                         const QByteArray& identityMoreV2,
-                                         const QByteArray& address, const QByteArray& photo,
-                                         const QString& atr);
     // Sent through the primary client only: card data that it could not deliver is not sent
     // again another way.
     bool SendAuthenticationDataMessage(

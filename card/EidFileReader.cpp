@@ -1,6 +1,7 @@
 #include "EidFileReader.h"
 
 #include "CardAnswer.h"
+#include "CardTable.h"
 #include "SystemMessage.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CardAccess.h"
-#include "EidFileKind.h"
+#include "CardProfiles.h"
 
 class QBuffer;
 

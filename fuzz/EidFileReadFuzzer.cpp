@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     KeepTheLogOff();
     if (size == 0)
         return 0;
-    const auto kind = static_cast<EidFileKind>(data[0] % 16);
+    // One value past the kinds that the families read, for a kind that none reads.
+    const auto kind = static_cast<EidFileKind>(data[0] % (CardFileCount + 1));
     StreamedPcsc pcsc(InputBytes(data + 1, size - 1));
     DirectCardOwner owner;
     TSmartCard card(owner, pcsc);

@@ -5,8 +5,7 @@
 #include "ClassDebug.h"
 #include "ClassSmartCard.h"
 #include "CodePage.h"
-#include "EidFlow.h"
-#include "ExtendedIdentityFlow.h"
+#include "IdentityFlow.h"
 #include "IdleTime.h"
 #include "PaymentCardFlow.h"
 #include "PinRequest.h"
@@ -39,14 +38,13 @@ quint32 IdleSeconds()
 
 // Every flow greets the service once it has read the card's first file: the connection for
 // that opens meanwhile.
-CycleResult RunFlow(CardFlow kind, FlowContext& flow)
+CycleResult RunFlow(const CardFamily& family, FlowContext& flow)
 {
     flow.applet.ConnectAhead(flow.worker.ServiceAddress());
-    switch (kind) {
+    switch (family.flow) {
     case CardFlow::Eid:
-        return RunEidFlow(flow);
     case CardFlow::ExtendedIdentity:
-        return RunExtendedIdentityFlow(flow);
+        return RunIdentityFlow(flow, family);
     case CardFlow::Payment:
         return RunPaymentCardFlow(flow);
     }
@@ -123,13 +121,13 @@ CycleResult TSmartCardThread::RunCycle()
         return CycleResult::EndWorker;
     ShowProgress(QStringLiteral("Analyzing Card in: ") + reader);
 
-    const std::optional<CardFlow> kind = FlowForAtr(atr);
-    if (!kind) {
+    const CardProfile* profile = ProfileForAtr(atr);
+    if (!profile) {
         RejectCard(card, atr);
         return CycleResult::NextCycle;
     }
     FlowContext flow{*this, card, applet, atr, identity, address, photo, m_helloAnswer};
-    return RunFlow(*kind, flow);
+    return RunFlow(*profile->family, flow);
 }
 
 // The card's ATR text, or empty text when a stop was requested first.

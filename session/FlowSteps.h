@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EidFileKind.h"
+#include "CardProfiles.h"
 #include "FlowContext.h"
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "Apdu.h"
 #include "CardModel.h"
+#include "CardProfiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,10 +23,8 @@ struct ExtendedIdentityCardContent
     static constexpr std::uint16_t ExtendedIdentityMoreV2File = 0x0205;
     static constexpr std::uint16_t ExtendedAddressFile = 0x0A02;
 
-    // The default; the family has five more: 3B7A9500008065A20130013D72D641,
-    // 3B6A00008065A20131013D72D641, 3B6A00008065A20130013D72D641,
-    // 3B8A80018065A20131013D72D641A5, 3B8F8001804F0CA000000306030001000000006A.
-    static constexpr const char* DefaultAtr = "3B7A9500008065A20131013D72D641";
+    // The family's first; the card table lists its others.
+    static constexpr const char* DefaultAtr = FirstAtrOf(ExtendedIdentityCards);
 
     Bytes atr = Hex(DefaultAtr);
     // Files by application identifier, then by file identifier.

@@ -2,6 +2,7 @@
 
 #include "Apdu.h"
 #include "CardModel.h"
+#include "CardProfiles.h"
 #include "PendingResponse.h"
 #include "RsaSigner.h"
 
@@ -36,7 +37,7 @@ struct IdentityCardContent
     static constexpr IdentityFilePath RootCaCertificateFile{0xDF00, 0x503B};
     static constexpr IdentityFilePath NationalRegistryCertificateFile{0xDF00, 0x503C};
 
-    static constexpr const char* DefaultAtr = "3B9813400AA503010101AD1311";
+    static constexpr const char* DefaultAtr = FirstAtrOf(IdentityCards);
     static constexpr const char* DefaultPin = "1234";
 
     Bytes atr = Hex(DefaultAtr);

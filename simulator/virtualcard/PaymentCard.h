@@ -2,6 +2,7 @@
 
 #include "Apdu.h"
 #include "CardModel.h"
+#include "CardProfiles.h"
 #include "PendingResponse.h"
 
 #include <filesystem>
@@ -19,7 +20,7 @@ struct PaymentApplication
 struct PaymentCardContent
 {
     static inline const Bytes MaestroAid = Hex("A0 00 00 00 04 30 60");
-    static constexpr const char* DefaultAtr = "3B67000000000000009000";
+    static constexpr const char* DefaultAtr = FirstAtrOf(PaymentCards);
 
     Bytes atr = Hex(DefaultAtr);
     std::vector<PaymentApplication> applications;

@@ -46,9 +46,12 @@ std::vector<MessageCase> FallbackCapableMessages()
          identity + address + photo},
         {"extended identity data",
          [](TApplet& applet, const QString& url) {
-             applet.SendExtendedIdentityDataMessage(url, Bytes(identity), Bytes(identityMore),
-                                                    Bytes(identityMoreV2), Bytes(address),
-                                                    Bytes(photo), atr);
+             applet.SendIdentityDataMessage(
+                 url,
+                 {{"X_APPLETPROTOCOL_IDENTITYFILESIZE", Bytes(identity)},
+                  {"X_APPLETPROTOCOL_IDENTITYMOREFILESIZE", Bytes(identityMore)},
+                  {"X_APPLETPROTOCOL_IDENTITYMOREV2FILESIZE", Bytes(identityMoreV2)}},
+                 Bytes(address), Bytes(photo), atr);
          },
          {"X_APPLETPROTOCOL_TYPE: IdentityDataMessage", "X_APPLETPROTOCOL_VERSION: 1",
           "X_APPLETPROTOCOL_IDENTITYFILESIZE: 15", "X_APPLETPROTOCOL_IDENTITYMOREFILESIZE: 4",
