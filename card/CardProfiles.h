@@ -156,27 +156,30 @@ inline constexpr std::array CardProfiles{
     CardProfile{"3B8F8001804F0CA000000306030001000000006A", &ExtendedIdentityCards},
 };
 
-// The first ATR of the family in the table: the one a virtual card of the family takes unless
-// it is given another.
-constexpr const char* FirstAtrOf(const CardFamily& family)
+// The first ATR in the table of a card read with the flow: the one a virtual card of its family
+// takes unless it is given another.
+constexpr const char* FirstAtrOf(CardFlow flow)
 {
     for (const CardProfile& profile : CardProfiles) {
-        if (profile.family == &family)
+        if (profile.family->flow == flow)
             return profile.atr;
     }
     return nullptr;
 }
 
-// How many file kinds the families read, each family counted once.
+// How many file kinds the families read.
 constexpr std::size_t CountCardFiles()
 {
     std::size_t count = 0;
     for (std::size_t row = 0; row < CardProfiles.size(); ++row) {
-        bool counted = false;
-        for (std::size_t earlier = 0; earlier < row; ++earlier)
-            counted = counted || CardProfiles[earlier].family == CardProfiles[row].family;
-        if (!counted)
-            count += CardProfiles[row].family->files.size();
+        for (const CardFile& file : CardProfiles[row].family->files) {
+            bool seen = false;
+            for (std::size_t earlier = 0; earlier < row; ++earlier) {
+                for (const CardFile& other : CardProfiles[earlier].family->files)
+                    seen = seen || other.kind == file.kind;
+            }
+            count += seen ? 0 : 1;
+        }
     }
     return count;
 }
