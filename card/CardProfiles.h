@@ -4,6 +4,7 @@
 // what tells it from the others. Plain data without Qt, so that the virtual card takes its
 // default ATRs from here as well.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
@@ -58,6 +59,8 @@ struct CardFile
     std::string_view select;
     // The size line that names an identity file in the identity-data message.
     std::string_view messagePart = {};
+
+    constexpr bool operator==(const CardFile&) const = default;
 };
 
 // What differs between card families: the flow that reads them and their files, in the order
@@ -66,6 +69,13 @@ struct CardFamily
 {
     CardFlow flow;
     std::span<const CardFile> files;
+
+    // By value: the same flow over the same files is one family. The undefined-behaviour
+    // sanitizer's build cannot compare two families' addresses at compile time.
+    constexpr bool operator==(const CardFamily& other) const
+    {
+        return flow == other.flow && std::ranges::equal(files, other.files);
+    }
 };
 
 // A card the client takes: its ATR text, compared exactly, and its family.
@@ -156,12 +166,12 @@ inline constexpr std::array CardProfiles{
     CardProfile{"3B8F8001804F0CA000000306030001000000006A", &ExtendedIdentityCards},
 };
 
-// The first ATR in the table of a card read with the flow: the one a virtual card of its family
-// takes unless it is given another.
-constexpr const char* FirstAtrOf(CardFlow flow)
+// The family's first ATR in the table: the one a virtual card of the family takes unless it is
+// given another.
+constexpr const char* FirstAtrOf(const CardFamily& family)
 {
     for (const CardProfile& profile : CardProfiles) {
-        if (profile.family->flow == flow)
+        if (*profile.family == family)
             return profile.atr;
     }
     return nullptr;

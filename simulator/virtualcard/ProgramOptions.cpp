@@ -1,11 +1,15 @@
 #include "ProgramOptions.h"
 
 #include "CardData.h"
+#include "CardModelTypes.h"
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -52,18 +56,66 @@ Bytes HexArgument(const char* option, const std::string& text, std::size_t short
     return bytes;
 }
 
-ProgramOptions::Model ModelNamed(const std::string& name)
+// Not a registered model: the rules of --script alone, answering for no card of their own.
+constexpr std::string_view ScriptAlone = "script";
+
+const CardModelType* ModelNamed(const std::string& name)
 {
-    if (name == "identity")
-        return ProgramOptions::Model::Identity;
-    if (name == "extended")
-        return ProgramOptions::Model::Extended;
-    if (name == "payment")
-        return ProgramOptions::Model::Payment;
-    if (name == "script")
-        return ProgramOptions::Model::Script;
-    throw std::invalid_argument("unknown card model \"" + name +
-                                "\" (identity, extended, payment, script)");
+    if (name == ScriptAlone)
+        return nullptr;
+    if (const CardModelType* type = CardModelTypes::Named(name))
+        return type;
+    std::string names;
+    for (const CardModelType& type : CardModelTypes::All())
+        names.append(type.name).append(", ");
+    throw std::invalid_argument("unknown card model \"" + name + "\" (" + names +
+                                std::string(ScriptAlone) + ")");
+}
+
+// The text's words on lines of at most the width (a longer word on a line of its own): the first
+// line after the head, the others after as many spaces.
+std::string Wrapped(std::string_view head, std::string_view text, std::size_t width)
+{
+    std::string lines(head);
+    std::size_t column = head.size();
+    bool lineEmpty = true;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        const std::string_view word = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        if (!lineEmpty && column + 1 + word.size() > width) {
+            lines.append("\n").append(head.size(), ' ');
+            column = head.size();
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            lines += ' ';
+            ++column;
+        }
+        lines += word;
+        column += word.size();
+        lineEmpty = false;
+    }
+    return lines + "\n";
+}
+
+// The --model option's lines: each registered model with what it plays, the default first.
+std::string ModelHelp()
+{
+    std::vector<std::string> models;
+    for (const CardModelType& type : CardModelTypes::All()) {
+        const char* note = models.empty() ? "default; " : "";
+        models.push_back(std::string(type.name) + " (" + note + std::string(type.description) +
+                         ")");
+    }
+    models.push_back(std::string(ScriptAlone) + " (the rules of --script alone)");
+    std::string text = "the card:";
+    for (std::size_t index = 0; index < models.size(); ++index) {
+        text += index == 0 ? " " : index + 1 == models.size() ? ", or " : ", ";
+        text += models[index];
+    }
+    constexpr std::size_t HelpWidth = 84;
+    return Wrapped("  -m, --model MODEL    ", text, HelpWidth);
 }
 
 } // namespace
@@ -71,6 +123,7 @@ ProgramOptions::Model ModelNamed(const std::string& name)
 ProgramOptions ProgramOptions::Parse(int argc, char* argv[])
 {
     ProgramOptions options;
+    options.model = CardModelTypes::All().empty() ? nullptr : &CardModelTypes::All().front();
     options.dataFolder = CardData::SampleFolder();
     optind = 0;
     opterr = 0;
@@ -121,9 +174,9 @@ ProgramOptions ProgramOptions::Parse(int argc, char* argv[])
         throw std::invalid_argument(std::string("unexpected argument ") + argv[optind]);
     if (options.help)
         return options;
-    if (options.model == Model::Identity && options.pkiFolder.empty())
-        throw std::invalid_argument("the identity card needs --pki");
-    if (options.model == Model::Script && (options.scriptFile.empty() || !options.atr))
+    if (options.model && options.model->check)
+        options.model->check(options);
+    if (!options.model && (options.scriptFile.empty() || !options.atr))
         throw std::invalid_argument("a scripted card alone needs --script and --atr");
     return options;
 }
@@ -134,11 +187,8 @@ std::string ProgramOptions::HelpText()
 Puts a virtual smart card into a slot of the vpcd virtual reader driver of the PC/SC
 daemon, serves it until removed, then takes it out again.
 
-  -m, --model MODEL    the card: identity (default; path-selected files, PIN and
-                       authentication key), extended (second-family identity card,
-                       applications A and B), payment (payment applications and
-                       records), or script (the rules of --script alone)
-  -s, --slot N         vpcd slot 0 to 9: slot N is the reader "Virtual PCD 00 0N"
+)" + ModelHelp() +
+           R"(  -s, --slot N         vpcd slot 0 to 9: slot N is the reader "Virtual PCD 00 0N"
                        and the driver's port 35963 + N (default 0)
   -d, --data FOLDER    the card files (default: the simulator's sample data)
   -k, --pki FOLDER     the test PKI: card-auth.der, card-ca.der, card-root-ca.der,

@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
+struct CardModelType;
+
 // The command line of quillarine-virtual-card.
 struct ProgramOptions
 {
-    enum class Model { Identity, Extended, Payment, Script };
-
-    Model model = Model::Identity;
+    // The registered model that --model names; none for a scripted card alone.
+    const CardModelType* model = nullptr;
     int slot = 0;
     std::filesystem::path dataFolder;
     std::filesystem::path pkiFolder;

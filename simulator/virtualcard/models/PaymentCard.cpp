@@ -1,6 +1,7 @@
 #include "PaymentCard.h"
 
 #include "CardData.h"
+#include "CardModelTypes.h"
 
 #include <algorithm>
 
@@ -20,6 +21,22 @@ Bytes ControlInformation(const Bytes& aid)
     return Concat(
         {{0x6F, static_cast<std::uint8_t>(name.size() + proprietary.size())}, name, proprietary});
 }
+
+std::unique_ptr<CardModel> MakePaymentCard(const ProgramOptions& options)
+{
+    auto content = PaymentCardContent::Load(
+        options.dataFolder,
+        options.aids.empty() ? std::vector<Bytes>{PaymentCardContent::MaestroAid} : options.aids);
+    UseAtr(content, options);
+    return std::make_unique<PaymentCard>(std::move(content));
+}
+
+const RegisteredCardModel Registration({
+    .name = "payment",
+    .description = "payment applications and records",
+    .family = &PaymentCards,
+    .make = MakePaymentCard,
+});
 
 } // namespace
 

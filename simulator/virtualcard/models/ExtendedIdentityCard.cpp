@@ -1,6 +1,7 @@
 #include "ExtendedIdentityCard.h"
 
 #include "CardData.h"
+#include "CardModelTypes.h"
 #include "ElementaryFile.h"
 
 namespace {
@@ -8,6 +9,20 @@ namespace {
 constexpr std::uint8_t SelectByName = 0x04;
 constexpr std::uint8_t SelectChildFile = 0x02;
 constexpr std::uint8_t NoResponseData = 0x0C;
+
+std::unique_ptr<CardModel> MakeExtendedIdentityCard(const ProgramOptions& options)
+{
+    auto content = ExtendedIdentityCardContent::Load(options.dataFolder);
+    UseAtr(content, options);
+    return std::make_unique<ExtendedIdentityCard>(std::move(content));
+}
+
+const RegisteredCardModel Registration({
+    .name = "extended",
+    .description = "second-family identity card, applications A and B",
+    .family = &ExtendedIdentityCards,
+    .make = MakeExtendedIdentityCard,
+});
 
 } // namespace
 

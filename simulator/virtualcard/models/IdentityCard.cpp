@@ -1,6 +1,7 @@
 #include "IdentityCard.h"
 
 #include "CardData.h"
+#include "CardModelTypes.h"
 #include "ElementaryFile.h"
 #include "PinBlock.h"
 
@@ -25,6 +26,29 @@ std::uint16_t Word(const Bytes& bytes, std::size_t at)
 {
     return static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
 }
+
+std::unique_ptr<CardModel> MakeIdentityCard(const ProgramOptions& options)
+{
+    auto content = IdentityCardContent::Load(options.dataFolder, options.pkiFolder);
+    UseAtr(content, options);
+    if (options.pin)
+        content.pin = *options.pin;
+    return std::make_unique<IdentityCard>(std::move(content));
+}
+
+void NeedsPki(const ProgramOptions& options)
+{
+    if (options.pkiFolder.empty())
+        throw std::invalid_argument("the identity card needs --pki");
+}
+
+const RegisteredCardModel Registration({
+    .name = "identity",
+    .description = "path-selected files, PIN and authentication key",
+    .family = &IdentityCards,
+    .make = MakeIdentityCard,
+    .check = NeedsPki,
+});
 
 } // namespace
 

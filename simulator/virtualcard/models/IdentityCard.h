@@ -37,7 +37,7 @@ struct IdentityCardContent
     static constexpr IdentityFilePath RootCaCertificateFile{0xDF00, 0x503B};
     static constexpr IdentityFilePath NationalRegistryCertificateFile{0xDF00, 0x503C};
 
-    static constexpr const char* DefaultAtr = FirstAtrOf(CardFlow::Eid);
+    static constexpr const char* DefaultAtr = FirstAtrOf(IdentityCards);
     static constexpr const char* DefaultPin = "1234";
 
     Bytes atr = Hex(DefaultAtr);

@@ -24,7 +24,7 @@ struct ExtendedIdentityCardContent
     static constexpr std::uint16_t ExtendedAddressFile = 0x0A02;
 
     // The family's first; the card table lists its others.
-    static constexpr const char* DefaultAtr = FirstAtrOf(CardFlow::ExtendedIdentity);
+    static constexpr const char* DefaultAtr = FirstAtrOf(ExtendedIdentityCards);
 
     Bytes atr = Hex(DefaultAtr);
     // Files by application identifier, then by file identifier.

@@ -20,7 +20,7 @@ struct PaymentApplication
 struct PaymentCardContent
 {
     static inline const Bytes MaestroAid = Hex("A0 00 00 00 04 30 60");
-    static constexpr const char* DefaultAtr = FirstAtrOf(CardFlow::Payment);
+    static constexpr const char* DefaultAtr = FirstAtrOf(PaymentCards);
 
     Bytes atr = Hex(DefaultAtr);
     std::vector<PaymentApplication> applications;
