@@ -1,9 +1,13 @@
 #include "AppletMessages.h"
 
+#include "CardProfiles.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -14,19 +18,84 @@ struct PartSize
     std::string Parts::*part;
 };
 
-constexpr std::array<PartSize<IdentityData>, 3> kPlainIdentityParts{{
+// Where each identity file's size line of the card table puts its part.
+constexpr std::array<PartSize<IdentityData>, 3> kIdentityFileParts{{
     {"X_APPLETPROTOCOL_IDENTITYFILESIZE", &IdentityData::identity},
+    {"X_APPLETPROTOCOL_IDENTITYMOREFILESIZE", &IdentityData::identityMore},
+    {"X_APPLETPROTOCOL_IDENTITYMOREV2FILESIZE", &IdentityData::identityMoreV2},
+}};
+
+// The parts that follow a family's identity files in every identity data message.
+constexpr std::array<PartSize<IdentityData>, 2> kHolderFileParts{{
     {"X_APPLETPROTOCOL_ADDRESSFILESIZE", &IdentityData::address},
     {"X_APPLETPROTOCOL_PHOTOFILESIZE", &IdentityData::photo},
 }};
 
-constexpr std::array<PartSize<IdentityData>, 5> kExtendedIdentityParts{{
-    {"X_APPLETPROTOCOL_IDENTITYFILESIZE", &IdentityData::identity},
-    {"X_APPLETPROTOCOL_IDENTITYMOREFILESIZE", &IdentityData::identityMore},
-    {"X_APPLETPROTOCOL_IDENTITYMOREV2FILESIZE", &IdentityData::identityMoreV2},
-    {"X_APPLETPROTOCOL_ADDRESSFILESIZE", &IdentityData::address},
-    {"X_APPLETPROTOCOL_PHOTOFILESIZE", &IdentityData::photo},
-}};
+constexpr bool HasIdentityFilePart(std::string_view sizeHeader)
+{
+    return std::ranges::any_of(kIdentityFileParts, [sizeHeader](const auto& slot) {
+        return slot.sizeHeader == sizeHeader;
+    });
+}
+
+constexpr bool EveryIdentityFileHasAPart()
+{
+    for (const CardProfile& profile : CardProfiles) {
+        for (const CardFile& file : profile.family->files) {
+            if (file.use == FileUse::Identity && !HasIdentityFilePart(file.messagePart))
+                return false;
+        }
+    }
+    return true;
+}
+
+static_assert(
+    EveryIdentityFileHasAPart(),
+    "an identity file of the card table has a size line that IdentityData has no part for");
+
+// One identity family's message: its identity files' parts in the family's order, then the
+// holder's files.
+struct IdentityLayout
+{
+    std::vector<PartSize<IdentityData>> parts;
+    // Whether the family reads identity files beyond the identity file: its messages are told
+    // from those of the family with the identity file alone by the second size line.
+    bool extended = false;
+};
+
+IdentityLayout LayoutOf(const CardFamily& family)
+{
+    IdentityLayout layout;
+    for (const CardFile& file : family.files) {
+        if (file.use != FileUse::Identity)
+            continue;
+        layout.parts.push_back(*std::ranges::find(kIdentityFileParts, file.messagePart,
+                                                  &PartSize<IdentityData>::sizeHeader));
+    }
+    layout.extended = layout.parts.size() > 1;
+    layout.parts.insert(layout.parts.end(), kHolderFileParts.begin(), kHolderFileParts.end());
+    return layout;
+}
+
+// Each identity family of the card table once, in the table's order.
+const std::vector<IdentityLayout>& IdentityLayouts()
+{
+    static const std::vector<IdentityLayout> layouts = [] {
+        std::vector<IdentityLayout> all;
+        std::vector<const CardFamily*> seen;
+        for (const CardProfile& profile : CardProfiles) {
+            const bool identity = std::ranges::any_of(profile.family->files, [](const auto& file) {
+                return file.use == FileUse::Identity;
+            });
+            if (!identity || std::ranges::find(seen, profile.family) != seen.end())
+                continue;
+            seen.push_back(profile.family);
+            all.push_back(LayoutOf(*profile.family));
+        }
+        return all;
+    }();
+    return layouts;
+}
 
 constexpr std::array<PartSize<AuthenticationData>, 12> kAuthenticationParts{{
     {"X_APPLETPROTOCOL_SALTVALUESIZE", &AuthenticationData::salt},
@@ -86,9 +155,15 @@ std::string MessageType(const RecordedRequest& request)
 
 ReceivedMessage<IdentityData> SplitIdentityData(const RecordedRequest& request)
 {
-    if (request.Header("X_APPLETPROTOCOL_IDENTITYMOREFILESIZE"))
-        return Split<IdentityData>(request, kExtendedIdentityParts, {.extended = true});
-    return Split<IdentityData>(request, kPlainIdentityParts);
+    // The family whose second size line the message carries, or the one with the identity
+    // file alone.
+    const std::vector<IdentityLayout>& layouts = IdentityLayouts();
+    auto layout = std::ranges::find_if(layouts, [&request](const IdentityLayout& candidate) {
+        return candidate.extended && request.Header(candidate.parts[1].sizeHeader);
+    });
+    if (layout == layouts.end())
+        layout = std::ranges::find(layouts, false, &IdentityLayout::extended);
+    return Split<IdentityData>(request, layout->parts, {.extended = layout->extended});
 }
 
 ReceivedMessage<AuthenticationData> SplitAuthenticationData(const RecordedRequest& request)
