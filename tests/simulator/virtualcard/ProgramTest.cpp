@@ -1,6 +1,7 @@
 // quillarine-virtual-card as a user runs it: its help, its refusals, and a card that it puts
 // into slot 1 of the vpcd driver and takes out on SIGTERM or after its time.
 #include "CardData.h"
+#include "CardModelTypes.h"
 #include "CardPresence.h"
 #include "PcscConnection.h"
 #include "VirtualCard.h"
@@ -13,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -110,6 +112,21 @@ TEST(ProgramTest, HelpDescribesEveryOption)
         EXPECT_NE(help.find(option), std::string::npos) << option;
     for (const char* model : {"identity", "extended", "payment", "script"})
         EXPECT_NE(help.find(model), std::string::npos) << model;
+    // Each registered model's line, whatever lines the help spreads it over.
+    std::string words;
+    for (const char c : help) {
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            words += c;
+        else if (!words.empty() && words.back() != ' ')
+            words += ' ';
+    }
+    for (const CardModelType& type : CardModelTypes::All()) {
+        const std::string line = std::string(type.name) + " (";
+        const std::size_t at = words.find(line);
+        ASSERT_NE(at, std::string::npos) << type.name;
+        EXPECT_NE(words.find(std::string(type.description) + ")", at), std::string::npos)
+            << type.description;
+    }
 }
 
 TEST(ProgramTest, RefusesWhatItCannotDo)
