@@ -10,6 +10,7 @@
 #include "ReceivedAnswer.h"
 #include "RedirectPolicy.h"
 #include "SystemMessage.h"
+#include "UrlAddress.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -150,16 +151,9 @@ QByteArray HostLine(const QUrl& server)
     return authority.authority(QUrl::FullyEncoded).toLatin1();
 }
 
-// What every request of an exchange carries: the first and each followed redirection's.
-struct RequestContent
-{
-    QByteArray userAgent;
-    QByteArray cookie;
-    QByteArrayList extraHeaders;
-    QByteArray body;
-};
-
-QNetworkRequest CardRequest(const QUrl& url, const RequestContent& content,
+// The exchange's first request or a followed redirection's, to url: each carries the content
+// of the exchange's request.
+QNetworkRequest CardRequest(const QUrl& url, const TransportRequest& content,
                             const TlsSession& session, bool withBody)
 {
     QNetworkRequest request(url);
@@ -296,7 +290,7 @@ class Exchange
 public:
     // On the network thread; nothing once the exchange was abandoned. The manager serves the
     // followed redirections too.
-    void Start(QNetworkAccessManager& manager, const QUrl& url, RequestContent content,
+    void Start(QNetworkAccessManager& manager, const QUrl& url, TransportRequest content,
                const TlsSession& session)
     {
         if (m_ended)
@@ -411,7 +405,7 @@ private:
 
     // On the network thread only.
     QNetworkAccessManager* m_manager = nullptr;
-    RequestContent m_content;
+    TransportRequest m_content;
     bool m_post = true;
     int m_redirections = 0;
     QNetworkReply* m_reply = nullptr;
@@ -521,20 +515,19 @@ CardNetwork& CardRequests::Network()
     return *m_network;
 }
 
-std::optional<QByteArray> InetPost(const AppletController& controller, const QString& host,
-                                   const QString& path, const QByteArray& body,
-                                   const QByteArrayList& extraHeaders, const QByteArray& userAgent,
-                                   const QByteArray& cookie, QByteArrayList& headers,
-                                   qint32& statusCode, CardRequests& card)
+std::optional<TransportAnswer> InetPost(const AppletController& controller,
+                                        const TransportRequest& request, CardRequests& card)
 {
+    const UrlParts parts = SplitUrl(request.url);
     // The path is parsed under a stand-in host, so that its query and fragment come apart
     // as they would in the full URL; the real host must then be a host name, with no port.
-    QUrl url(QStringLiteral("https://localhost") + path);
-    url.setHost(host, QUrl::StrictMode);
+    QUrl url(QStringLiteral("https://localhost") + parts.Path);
+    url.setHost(parts.Host, QUrl::StrictMode);
     url.setPort(HttpsPort);
     // An invalid host name leaves the URL with none.
     if (url.host().isEmpty()) {
-        LogFailure(QStringLiteral("InternetConnect"), QStringLiteral("Invalid server name ") + host,
+        LogFailure(QStringLiteral("InternetConnect"),
+                   QStringLiteral("Invalid server name ") + parts.Host,
                    QNetworkReply::HostNotFoundError);
         return std::nullopt;
     }
@@ -542,8 +535,7 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
     const auto exchange = std::make_shared<Exchange>();
     CardNetwork& network = card.Network();
     network.Post([exchange, &managers = card.Managers(), proxy = ProxyChoice(controller), url,
-                  content = RequestContent{userAgent, cookie, extraHeaders, body},
-                  session = card.tlsSession] {
+                  content = request, session = card.tlsSession] {
         managers.Start(url.host(), proxy,
                        [exchange, url, content, session](QNetworkAccessManager& manager) {
                            exchange->Start(manager, url, content, session);
@@ -559,15 +551,15 @@ std::optional<QByteArray> InetPost(const AppletController& controller, const QSt
         return std::nullopt;
     }
     card.tlsSession = result->session;
-    statusCode = result->status.toInt();
-    const QByteArray block = RebuiltHeaderBlock(statusCode, result->reason, result->headers);
+    TransportAnswer answer{result->status.toInt(), std::nullopt, std::move(result->body)};
+    const QByteArray block =
+        RebuiltHeaderBlock(*answer.statusCode, result->reason, result->headers);
     if (block.size() <= HeaderBlockLimit)
-        headers = HeaderList(block);
+        answer.headers = HeaderList(block);
 
-    QByteArray answer = std::move(result->body);
-    const qsizetype zero = answer.indexOf('\0');
+    const qsizetype zero = answer.body.indexOf('\0');
     if (zero >= 0)
-        answer.truncate(zero);
+        answer.body.truncate(zero);
     return answer;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Transport.h"
+
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QString>
 
 #include <memory>
@@ -47,16 +48,16 @@ private:
     std::unique_ptr<CardNetwork> m_network;
 };
 
-// The primary HTTP client: one HTTPS POST of path to host on port 443, over HTTP/1.1, with TLS
-// verified against the system's CA store plus the installation's CaBundle file. Blocks the
-// calling thread until the answer is in, at most 60 seconds, or until a stop is asked of that
-// thread (QThread::requestInterruption): the request is then abandoned at once, and nothing is
-// returned.
+// The primary HTTP client: one HTTPS POST of the request URL's path to its host (SplitUrl) on
+// port 443, over HTTP/1.1, with TLS verified against the system's CA store plus the
+// installation's CaBundle file. Blocks the calling thread until the answer is in, at most 60
+// seconds, or until a stop is asked of that thread (QThread::requestInterruption): the request
+// is then abandoned at once, and nothing is returned.
 // Qt's TLS backend is made ready when the program's application object is made.
 //
 // The header block goes out in this order: Host, User-Agent, the fixed Accept,
 // Accept-Language, Accept-Charset, Keep-Alive and Connection lines, Cookie (also when empty),
-// then extraHeaders ("Name: value" each) and Content-Type; Qt adds its own Content-Length and
+// then the extra header lines and Content-Type; Qt adds its own Content-Length and
 // Accept-Encoding after them. CR, LF and zero bytes inside the values are dropped.
 //
 // The Host line is the host connected to, in ASCII. A redirection is followed only where
@@ -73,15 +74,11 @@ private:
 // The proxy is the system's, unless the controller has a proxy login: then it is the
 // installation's ProxyHost on port 80 with the controller's login and password.
 //
-// Returns the answer's body up to its first zero byte, or nothing when no answer came (the
-// failure is logged). An answer of any status counts. With an answer, statusCode is set and
-// headers becomes the answer's header block as name=value lines (the status line first), as
-// long as that block as received fits in 10240 bytes; otherwise headers is left as it was.
-std::optional<QByteArray> InetPost(const AppletController& controller, const QString& host,
-                                   const QString& path, const QByteArray& body,
-                                   const QByteArrayList& extraHeaders, const QByteArray& userAgent,
-                                   const QByteArray& cookie, QByteArrayList& headers,
-                                   qint32& statusCode, CardRequests& card);
+// Returns nothing when no answer came (the failure is logged). An answer of any status counts:
+// its status, its header block as name=value lines (the status line first) as long as that
+// block as received fits in 10240 bytes, and its body up to its first zero byte.
+std::optional<TransportAnswer> InetPost(const AppletController& controller,
+                                        const TransportRequest& request, CardRequests& card);
 
 // Opens a connection to host on port 443 for the card's next request there, over the same
 // proxy, with the same checks of the server: the connection and the TLS handshake go on in

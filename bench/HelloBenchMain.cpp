@@ -77,14 +77,13 @@ int ClientSample(int argc, char** argv)
     if (!identity)
         return 1;
     KioskController controller;
-    TApplet applet;
-    applet.Controller = &controller;
-    applet.UserAgent = QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Quillarine Client");
+    TApplet applet(controller, QStringLiteral("Mozilla/5.0 (X11; Linux x86_64) Quillarine Client"));
     const Clock::time_point begin = Clock::now();
-    applet.SendHelloMessage(QString::fromLocal8Bit(argv[2]), *identity,
-                            QString::fromLatin1(IdentityCardContent::DefaultAtr));
+    const ServiceAnswer answer =
+        applet.SendHelloMessage(QString::fromLocal8Bit(argv[2]),
+                                {*identity, QString::fromLatin1(IdentityCardContent::DefaultAtr)});
     const double milliseconds = MillisecondsSince(begin);
-    if (applet.StatusCode != 200) {
+    if (answer.statusCode != 200) {
         std::fprintf(stderr, "the client's hello was not answered by its primary client\n");
         return 1;
     }

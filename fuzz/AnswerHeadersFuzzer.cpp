@@ -6,11 +6,11 @@
 // and the primary makes "=" as it does the separator; and every question about a header gets
 // the value of that header's first line, whole (on the primary with that change), whatever
 // letter case its name is in.
-#include "ClassApplet.h"
 #include "CodePage.h"
 #include "FuzzInput.h"
 #include "HeaderLines.h"
 #include "ReceivedAnswer.h"
+#include "ServiceAnswer.h"
 
 #include <functional>
 #include <utility>
@@ -99,19 +99,18 @@ QByteArray EveryColonBlankMade(QByteArray value)
 void CheckQuestions(const QByteArrayList& lines, const QList<Header>& headers,
                     QByteArray (*kept)(QByteArray))
 {
-    TApplet applet;
-    applet.Headers = lines;
-    FUZZ_CHECK(applet.GetMessageType() ==
+    const ServiceAnswer answer{.headers = lines};
+    FUZZ_CHECK(answer.GetMessageType() ==
                FromAnsi(kept(FirstValue(headers, "X-AppletProtocol-Type").first)));
-    const std::pair<const char*, std::function<bool(const TApplet&)>> flags[] = {
-        {"X-AppletProtocol-IncludeAddress", &TApplet::IncludeAddress},
-        {"X-AppletProtocol-IncludeIdentity", &TApplet::IncludeIdentity},
-        {"X-AppletProtocol-IncludePhoto", &TApplet::IncludePhoto},
-        {"X-AppletProtocol-IncludeIntegrityData", &TApplet::IncludeIntegrityData},
-        {"X-AppletProtocol-RemoveCard", &TApplet::RemoveCard},
+    const std::pair<const char*, std::function<bool(const ServiceAnswer&)>> flags[] = {
+        {"X-AppletProtocol-IncludeAddress", &ServiceAnswer::IncludeAddress},
+        {"X-AppletProtocol-IncludeIdentity", &ServiceAnswer::IncludeIdentity},
+        {"X-AppletProtocol-IncludePhoto", &ServiceAnswer::IncludePhoto},
+        {"X-AppletProtocol-IncludeIntegrityData", &ServiceAnswer::IncludeIntegrityData},
+        {"X-AppletProtocol-RemoveCard", &ServiceAnswer::RemoveCard},
     };
     for (const auto& [name, flag] : flags)
-        FUZZ_CHECK(flag(applet) == (kept(FirstValue(headers, name).first) == "True"));
+        FUZZ_CHECK(flag(answer) == (kept(FirstValue(headers, name).first) == "True"));
 }
 
 } // namespace

@@ -79,29 +79,30 @@ FilesRead ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
 {
     const struct
     {
-        bool (TApplet::*asked)() const;
+        bool (ServiceAnswer::*asked)() const;
         EidFileKind kind;
         QBuffer& stream;
     } reads[] = {
-        {&TApplet::IncludeAddress, EidFileKind::AddressFile, flow.address},
-        {&TApplet::IncludePhoto, EidFileKind::PhotoFile, flow.photo},
-        {&TApplet::IncludeIntegrityData, EidFileKind::IdentitySignatureFile,
+        {&ServiceAnswer::IncludeAddress, EidFileKind::AddressFile, flow.address},
+        {&ServiceAnswer::IncludePhoto, EidFileKind::PhotoFile, flow.photo},
+        {&ServiceAnswer::IncludeIntegrityData, EidFileKind::IdentitySignatureFile,
          streams.identitySignature},
-        {&TApplet::IncludeIntegrityData, EidFileKind::AddressSignatureFile,
+        {&ServiceAnswer::IncludeIntegrityData, EidFileKind::AddressSignatureFile,
          streams.addressSignature},
-        {&TApplet::IsAuthenticationRequest, EidFileKind::CaCertificateFile, streams.caCertificate},
-        {&TApplet::IsAuthenticationRequest, EidFileKind::RootCaCertificateFile,
+        {&ServiceAnswer::IsAuthenticationRequest, EidFileKind::CaCertificateFile,
+         streams.caCertificate},
+        {&ServiceAnswer::IsAuthenticationRequest, EidFileKind::RootCaCertificateFile,
          streams.rootCaCertificate},
-        {&TApplet::IsAuthenticationRequest, EidFileKind::AuthenticationCertificateFile,
+        {&ServiceAnswer::IsAuthenticationRequest, EidFileKind::AuthenticationCertificateFile,
          streams.authenticationCertificate},
-        {&TApplet::IncludeIntegrityData, EidFileKind::NationalRegistryCertificateFile,
+        {&ServiceAnswer::IncludeIntegrityData, EidFileKind::NationalRegistryCertificateFile,
          streams.nationalRegistryCertificate},
     };
     FilesRead result = FilesRead::Complete;
     for (const auto& read : reads) {
         if (flow.worker.StopRequested())
             return FilesRead::Incomplete;
-        if (!(flow.applet.*read.asked)())
+        if (!(flow.helloAnswer.*read.asked)())
             continue;
         if (!flow.card.ReadFile(read.kind, read.stream))
             return FilesRead::CardLost;
@@ -117,6 +118,7 @@ void Authenticate(FlowContext& flow)
 {
     FlowWorker& worker = flow.worker;
     TApplet& applet = flow.applet;
+    const ServiceAnswer& hello = flow.helloAnswer;
     worker.ShowProgress(QStringLiteral("Mode is Authenticate"));
     switch (CheckPin(flow)) {
     case PinCheck::NotGiven:
@@ -135,8 +137,8 @@ void Authenticate(FlowContext& flow)
     applet.ConnectAhead(worker.ServiceAddress());
     AuthenticationStreams streams;
     QByteArray salt;
-    if (!flow.card.SignChallenge(flow.helloAnswer.bytes, salt, streams.signature)) {
-        AwaitRemovalIf(flow, applet.RemoveCard());
+    if (!flow.card.SignChallenge(hello.body, salt, streams.signature)) {
+        AwaitRemovalIf(flow, hello.RemoveCard());
         return;
     }
     switch (ReadRequestedFiles(flow, streams)) {
@@ -145,24 +147,31 @@ void Authenticate(FlowContext& flow)
         return;
     case FilesRead::Incomplete:
         if (!worker.StopRequested())
-            AwaitRemovalIf(flow, applet.RemoveCard());
+            AwaitRemovalIf(flow, hello.RemoveCard());
         return;
     case FilesRead::Complete:
         break;
     }
 
-    // Asked before the message replaces the answer that holds it.
-    const bool remove = applet.RemoveCard();
     if (worker.StopRequested())
         return;
-    if (applet.SendAuthenticationDataMessage(
-            worker.ServiceAddress(), flow.identity.data(), flow.address.data(), flow.photo.data(),
-            ToAnsi(flow.atr), salt, streams.identitySignature.data(),
-            streams.addressSignature.data(), streams.authenticationCertificate.data(),
-            streams.signature.data(), streams.nationalRegistryCertificate.data(),
-            streams.rootCaCertificate.data(), streams.caCertificate.data(),
-            streams.signingCertificate.data())) {
-        AwaitRemovalIf(flow, remove);
+    const AuthenticationDataMessage message{
+        .identity = flow.identity.data(),
+        .address = flow.address.data(),
+        .photo = flow.photo.data(),
+        .atr = ToAnsi(flow.atr),
+        .salt = salt,
+        .identitySignature = streams.identitySignature.data(),
+        .addressSignature = streams.addressSignature.data(),
+        .authenticationCertificate = streams.authenticationCertificate.data(),
+        .signatureValue = streams.signature.data(),
+        .nationalRegistryCertificate = streams.nationalRegistryCertificate.data(),
+        .rootCaCertificate = streams.rootCaCertificate.data(),
+        .caCertificate = streams.caCertificate.data(),
+        .signingCertificate = streams.signingCertificate.data(),
+    };
+    if (applet.SendAuthenticationDataMessage(worker.ServiceAddress(), message).IsFinished()) {
+        AwaitRemovalIf(flow, hello.RemoveCard());
         CompleteTransaction(flow);
     }
 }

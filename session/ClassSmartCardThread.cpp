@@ -94,9 +94,7 @@ CycleResult TSmartCardThread::RunCycle()
 {
     m_cycleLog.BeginCycle();
     TSmartCard card(*this);
-    TApplet applet;
-    applet.Controller = &m_owner;
-    applet.UserAgent = m_request.navigatorText;
+    TApplet applet(m_owner, m_request.navigatorText);
 
     const QString reader = card.FindReader();
     if (reader.isEmpty()) {

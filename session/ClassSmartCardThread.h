@@ -68,7 +68,7 @@ private:
 
     WorkerOwner& m_owner;
     ReadingRequest m_request;
-    HelloAnswer m_helloAnswer;
+    ServiceAnswer m_helloAnswer;
     PinText m_pin;
     // The prompt the worker waits for, while it waits; the lock orders it against Stop.
     std::mutex m_pinLock;

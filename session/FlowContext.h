@@ -6,7 +6,7 @@ class FlowWorker;
 class QBuffer;
 class TApplet;
 class TSmartCard;
-struct HelloAnswer;
+struct ServiceAnswer;
 
 // What a card flow works on: its worker, the cycle's card, applet and byte streams, and the
 // card's ATR text.
@@ -19,8 +19,8 @@ struct FlowContext
     QBuffer& identity;
     QBuffer& address;
     QBuffer& photo;
-    // The body of the service's answer to the hello; it outlives the card.
-    HelloAnswer& helloAnswer;
+    // The service's answer to the hello, which the flows ask about; it outlives the card.
+    ServiceAnswer& helloAnswer;
 };
 
 // How a card flow, and with it the worker's cycle, ends: the worker starts over and waits for

@@ -39,8 +39,8 @@ Greeting GreetService(FlowContext& flow, bool cardRead)
     worker.SendStatus(PageStatus::ReadingCard);
     worker.ShowProgress(QStringLiteral("Negociating with Quillarine Server ") +
                         worker.ServiceAddress());
-    flow.helloAnswer =
-        flow.applet.SendHelloMessage(worker.ServiceAddress(), flow.identity.data(), flow.atr);
+    flow.helloAnswer = flow.applet.SendHelloMessage(
+        worker.ServiceAddress(), {.identity = flow.identity.data(), .atr = flow.atr});
     return Greeting::Answered;
 }
 
@@ -53,9 +53,9 @@ CycleResult UnansweredGreetingEnd(Greeting greeting)
 CycleResult RefuseAnswer(FlowContext& flow, const QString& progress)
 {
     flow.worker.ShowProgress(progress);
-    DebugLog(QStringLiteral("Mode = ") + flow.applet.GetMessageType());
+    DebugLog(QStringLiteral("Mode = ") + flow.helloAnswer.GetMessageType());
     DebugLog(QStringLiteral("Headers = ") +
-             MaskCredentialHeaders(flow.applet.GetResponseHeaders()));
+             MaskCredentialHeaders(flow.helloAnswer.GetResponseHeaders()));
     return CycleResult::EndWorker;
 }
 
@@ -63,27 +63,27 @@ void Identify(FlowContext& flow, const IdentificationFiles& files,
               const std::function<bool()>& send)
 {
     FlowWorker& worker = flow.worker;
-    const TApplet& applet = flow.applet;
+    const ServiceAnswer& answer = flow.helloAnswer;
     worker.ShowProgress(QStringLiteral("Mode is Identification"));
     // The data message's connection opens while the card is read.
     flow.applet.ConnectAhead(worker.ServiceAddress());
-    if (!worker.StopRequested() && applet.IncludeAddress()) {
+    if (!worker.StopRequested() && answer.IncludeAddress()) {
         worker.ShowProgress(QStringLiteral("Reading Address"));
         flow.card.ReadFile(files.address, flow.address);
         worker.ShowProgress(QStringLiteral("Synching user with Quillarine (Address: ") +
                             Size(flow.address) + QStringLiteral(", Identity: ") +
                             Size(flow.identity) + QStringLiteral(")"));
     }
-    if (!worker.StopRequested() && applet.IncludePhoto()) {
+    if (!worker.StopRequested() && answer.IncludePhoto()) {
         worker.ShowProgress(QStringLiteral("Reading Picture"));
         flow.card.ReadFile(files.photo, flow.photo);
     }
 
-    const bool complete = !(applet.IncludePhoto() && flow.photo.size() == 0) &&
-                          !(applet.IncludeIdentity() && flow.identity.size() == 0) &&
-                          !(applet.IncludeAddress() && flow.address.size() == 0);
+    const bool complete = !(answer.IncludePhoto() && flow.photo.size() == 0) &&
+                          !(answer.IncludeIdentity() && flow.identity.size() == 0) &&
+                          !(answer.IncludeAddress() && flow.address.size() == 0);
     // The card leaves the reader before anything is sent.
-    if (!worker.StopRequested() && applet.RemoveCard()) {
+    if (!worker.StopRequested() && answer.RemoveCard()) {
         worker.SendStatus(PageStatus::WaitRemoveCard);
         worker.WaitCardRemoved(flow.card);
     }

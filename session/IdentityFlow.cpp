@@ -80,19 +80,24 @@ CycleResult RunIdentityFlow(FlowContext& flow, const CardFamily& family)
     const bool cardRead = identityFiles.Read(flow.card);
     if (const Greeting greeting = GreetService(flow, cardRead); greeting != Greeting::Answered)
         return UnansweredGreetingEnd(greeting);
-    if (family.flow == CardFlow::Eid && flow.applet.GetMessageType() == AuthenticationRequest) {
+    if (family.flow == CardFlow::Eid &&
+        flow.helloAnswer.GetMessageType() == AuthenticationRequest) {
         Authenticate(flow);
         return CycleResult::NextCycle;
     }
-    if (flow.applet.GetMessageType() != IdentificationRequest)
+    if (flow.helloAnswer.GetMessageType() != IdentificationRequest)
         return RefuseAnswer(flow, FailedNegotiation);
 
     const IdentificationFiles files{KindOf(family, FileUse::Address),
                                     KindOf(family, FileUse::Photo)};
     Identify(flow, files, [&] {
-        return flow.applet.SendIdentityDataMessage(flow.worker.ServiceAddress(),
-                                                   identityFiles.Parts(), flow.address.data(),
-                                                   flow.photo.data(), flow.atr);
+        return flow.applet
+            .SendIdentityDataMessage(flow.worker.ServiceAddress(),
+                                     {.identityParts = identityFiles.Parts(),
+                                      .address = flow.address.data(),
+                                      .photo = flow.photo.data(),
+                                      .atr = flow.atr})
+            .IsFinished();
     });
     return CycleResult::NextCycle;
 }

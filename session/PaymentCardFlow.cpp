@@ -13,10 +13,10 @@ CycleResult RunPaymentCardFlow(FlowContext& flow)
     TApplet& applet = flow.applet;
     flow.card.ReadPaymentCard(flow.identity);
     // The service hears of the card even when it carries no payment application.
-    flow.helloAnswer =
-        applet.SendHelloMessage(worker.ServiceAddress(), flow.identity.data(), flow.atr);
+    flow.helloAnswer = applet.SendHelloMessage(worker.ServiceAddress(),
+                                               {.identity = flow.identity.data(), .atr = flow.atr});
 
-    const QString type = applet.GetMessageType();
+    const QString type = flow.helloAnswer.GetMessageType();
     if (type == AuthenticationRequest || flow.identity.size() == 0) {
         worker.RejectCard(flow.card, flow.atr);
         return CycleResult::NextCycle;
@@ -25,12 +25,16 @@ CycleResult RunPaymentCardFlow(FlowContext& flow)
         return RefuseAnswer(flow,
                             FailedNegotiation + QStringLiteral(" (") + type + QStringLiteral(")"));
 
-    if (applet.SendIdentityDataMessage(worker.ServiceAddress(), flow.identity.data(),
-                                       flow.address.data(), flow.photo.data(), flow.atr))
+    const ServiceAnswer answer = applet.SendIdentityDataMessage(
+        worker.ServiceAddress(), {.identityParts = PlainIdentity(flow.identity.data()),
+                                  .address = flow.address.data(),
+                                  .photo = flow.photo.data(),
+                                  .atr = flow.atr});
+    if (answer.IsFinished())
         CompleteTransaction(flow);
     // The identity-data answer's own flag; after a finished exchange the worker is stopping
     // and this returns at once.
-    if (applet.RemoveCard())
+    if (answer.RemoveCard())
         worker.WaitCardRemoved(flow.card);
     return CycleResult::NextCycle;
 }

@@ -11,11 +11,15 @@
 
 // The applet client of a test against the service counterpart: the installation trusts the
 // test CA and lists no allowed origins, each test starts on a fresh debug log, and the client
-// asks the controller.
+// asks the controller and sends the user agent.
 template <typename ControllerType = TestController>
 class AppletClientTest : public testing::Test
 {
 protected:
+    explicit AppletClientTest(const QString& userAgent = QString())
+        : applet(controller, userAgent)
+    {}
+
     static void SetUpTestSuite()
     {
         SetInstallationSetting(QStringLiteral("CaBundle"),
@@ -27,7 +31,6 @@ protected:
         // Without a list of origins, a redirection may keep only to the request's own origin.
         SetInstallationSetting(QStringLiteral("AllowedOrigins"), QString());
         StartFreshDebugLog();
-        applet.Controller = &controller;
     }
 
     // The last request the service received; fails the test when there is none.

@@ -1,10 +1,10 @@
 // The parts of the applet client that need no network: URL and line splitting, the origin
 // policy, the answer queries and the CA bundle search.
-#include "ClassApplet.h"
 #include "CurlLibrary.h"
 #include "ExecutablePaths.h"
 #include "HeaderLines.h"
 #include "OriginPolicy.h"
+#include "ServiceAnswer.h"
 #include "TestInstallation.h"
 #include "UrlAddress.h"
 
@@ -134,16 +134,16 @@ TEST_F(OriginPolicyTest, TheSettingIsReadAtEveryCheckAndReplacesTheStartAddress)
     EXPECT_TRUE(policy.Allows(QStringLiteral("https://demo.quillarine.example/page")));
 }
 
-TApplet AppletWithHeaders(const QByteArrayList& headers)
+ServiceAnswer AnswerWithHeaders(const QByteArrayList& headers)
 {
-    TApplet applet;
-    applet.Headers = headers;
-    return applet;
+    ServiceAnswer answer;
+    answer.headers = headers;
+    return answer;
 }
 
 TEST(AnswerQueries, FindTheFirstLineOfTheNameInAnyLetterCase)
 {
-    const TApplet applet = AppletWithHeaders({
+    const ServiceAnswer answer = AnswerWithHeaders({
         "HTTP/1.1 200 OK",
         "x-appletprotocol-TYPE=FinishedMessage",
         "X-AppletProtocol-Type=IdentificationRequestMessage",
@@ -154,13 +154,13 @@ TEST(AnswerQueries, FindTheFirstLineOfTheNameInAnyLetterCase)
         "X-AppletProtocol-RemoveCard=False",
         "",
     });
-    EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage"));
-    EXPECT_TRUE(applet.IncludePhoto());
-    EXPECT_FALSE(applet.IncludeAddress()) << "a line without '=' has no name";
-    EXPECT_FALSE(applet.IncludeIdentity()) << "the value is everything after the first '='";
-    EXPECT_TRUE(applet.RemoveCard());
-    EXPECT_FALSE(applet.IncludeIntegrityData());
-    EXPECT_FALSE(applet.IsAuthenticationRequest());
+    EXPECT_EQ(answer.GetMessageType(), QLatin1String("FinishedMessage"));
+    EXPECT_TRUE(answer.IncludePhoto());
+    EXPECT_FALSE(answer.IncludeAddress()) << "a line without '=' has no name";
+    EXPECT_FALSE(answer.IncludeIdentity()) << "the value is everything after the first '='";
+    EXPECT_TRUE(answer.RemoveCard());
+    EXPECT_FALSE(answer.IncludeIntegrityData());
+    EXPECT_FALSE(answer.IsAuthenticationRequest());
 }
 
 TEST(AnswerQueries, CompareValuesLetterForLetter)
@@ -168,22 +168,22 @@ TEST(AnswerQueries, CompareValuesLetterForLetter)
     const std::pair<QByteArray, bool> flags[] = {
         {"True", true}, {"true", false}, {"TRUE", false}, {"True ", false}, {"", false}};
     for (const auto& [value, set] : flags) {
-        const TApplet applet =
-            AppletWithHeaders({"X-AppletProtocol-IncludeIntegrityData=" + value});
-        EXPECT_EQ(applet.IncludeIntegrityData(), set) << value.constData();
+        const ServiceAnswer answer =
+            AnswerWithHeaders({"X-AppletProtocol-IncludeIntegrityData=" + value});
+        EXPECT_EQ(answer.IncludeIntegrityData(), set) << value.constData();
     }
-    EXPECT_TRUE(AppletWithHeaders({"X-APPLETPROTOCOL-TYPE=AuthenticationRequestMessage"})
+    EXPECT_TRUE(AnswerWithHeaders({"X-APPLETPROTOCOL-TYPE=AuthenticationRequestMessage"})
                     .IsAuthenticationRequest());
-    EXPECT_FALSE(AppletWithHeaders({"X-AppletProtocol-Type=authenticationRequestMessage"})
+    EXPECT_FALSE(AnswerWithHeaders({"X-AppletProtocol-Type=authenticationRequestMessage"})
                      .IsAuthenticationRequest());
-    EXPECT_EQ(AppletWithHeaders({"HTTP/1.1 200 OK"}).GetMessageType(), QString());
+    EXPECT_EQ(AnswerWithHeaders({"HTTP/1.1 200 OK"}).GetMessageType(), QString());
 }
 
 TEST(AnswerQueries, ResponseHeadersEndEveryLineWithCrLf)
 {
-    const TApplet applet = AppletWithHeaders({"HTTP/1.1 200 OK", "A=b", ""});
-    EXPECT_EQ(applet.GetResponseHeaders(), QLatin1String("HTTP/1.1 200 OK\r\nA=b\r\n\r\n"));
-    EXPECT_EQ(AppletWithHeaders({}).GetResponseHeaders(), QString());
+    const ServiceAnswer answer = AnswerWithHeaders({"HTTP/1.1 200 OK", "A=b", ""});
+    EXPECT_EQ(answer.GetResponseHeaders(), QLatin1String("HTTP/1.1 200 OK\r\nA=b\r\n\r\n"));
+    EXPECT_EQ(AnswerWithHeaders({}).GetResponseHeaders(), QString());
 }
 
 // Only the executable's folder is searched: whoever can write to the current folder or a

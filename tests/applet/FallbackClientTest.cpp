@@ -2,9 +2,11 @@
 // port is not 443 defeats the primary client, which always goes to port 443, so the request
 // goes out through libcurl to the address's own scheme and port.
 #include "AppletClientTest.h"
+#include "CodePage.h"
 #include "CurlLibrary.h"
 #include "MessageCases.h"
 #include "RedirectionCases.h"
+#include "ShortMessage.h"
 #include "TestLocales.h"
 
 #include <QFile>
@@ -22,6 +24,10 @@ const QString serviceUrl = QStringLiteral("https://127.0.0.12:8443/applet/eid?st
 class FallbackClient : public AppletClientTest<>
 {
 protected:
+    FallbackClient()
+        : AppletClientTest(QStringLiteral("Fallback Agent"))
+    {}
+
     static void SetUpTestSuite()
     {
         AppletClientTest::SetUpTestSuite();
@@ -40,7 +46,6 @@ protected:
         AppletClientTest::SetUp();
         ASSERT_NE(Curl(), nullptr);
         controller.cookie = QStringLiteral("\tsession=xyz \n");
-        applet.UserAgent = QStringLiteral("Fallback Agent");
         tls->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
     }
 
@@ -50,7 +55,7 @@ protected:
 
 TEST_F(FallbackClient, TakesOverWhenThePrimaryClientFails)
 {
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished());
     EXPECT_EQ(LastRequest(*tls).requestLine, "POST /applet/eid?step=2 HTTP/1.1");
     const QString log = DebugLogText();
     EXPECT_TRUE(log.contains(
@@ -95,7 +100,7 @@ TEST_F(FallbackClient, SendsToTheCheckedAddressWhateverTheLocale)
         const QString url =
             QStringLiteral("https://") + QString::fromUtf16(host) + QStringLiteral(":8443/applet");
         const std::size_t before = tls->Requests().size();
-        applet.SendHelloMessage(url, "id", QStringLiteral("3B"));
+        applet.SendHelloMessage(url, {"id", QStringLiteral("3B")});
         ASSERT_EQ(tls->Requests().size(), before + 1) << url.toStdString();
         EXPECT_EQ(LastRequest(*tls).Header("Host"), "127.0.0.12:8443") << url.toStdString();
     }
@@ -105,16 +110,18 @@ TEST_F(FallbackClient, SendsToTheCheckedAddressWhateverTheLocale)
 TEST_F(FallbackClient, FollowsThePlainSchemeAndItsPort)
 {
     plain->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
-    EXPECT_TRUE(applet.SendIdentityDataMessage(QStringLiteral("http://127.0.0.12:8080/plain"), "i",
-                                               "a", "p", QStringLiteral("3B")));
+    EXPECT_TRUE(applet
+                    .SendIdentityDataMessage(QStringLiteral("http://127.0.0.12:8080/plain"),
+                                             ShortIdentityData)
+                    .IsFinished());
     EXPECT_EQ(LastRequest(*plain).requestLine, "POST /plain HTTP/1.1");
 }
 
 TEST_F(FallbackClient, LineBreaksInsideValuesCannotAddHeaderLines)
 {
     controller.cookie = QStringLiteral("a=1\r\nX-Injected: cookie");
-    applet.UserAgent = QStringLiteral("Agent\r\nX-Injected: agent");
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B\nX-Injected: atr"));
+    TApplet injecting(controller, QStringLiteral("Agent\r\nX-Injected: agent"));
+    injecting.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B\nX-Injected: atr")});
     const RecordedRequest request = LastRequest(*tls);
     EXPECT_EQ(request.Header("X-Injected"), std::nullopt);
     EXPECT_EQ(request.Header("Cookie"), "a=1X-Injected: cookie");
@@ -130,14 +137,14 @@ TEST_F(FallbackClient, ReplacesOnlyTheFirstColonBlankAndTheFirstOfARepeatedHeade
                            {"X-AppletProtocol-RemoveCard", "true"},
                            {"X-AppletProtocol-IncludeAddress", "True"}},
                           "\r\n body line 1\nline 2\r\n\r\n"));
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
-              QLatin1String("body line 1\r\nline 2"));
-    EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(applet.Headers.contains("X-Note=a: b: c"));
-    EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage"));
-    EXPECT_FALSE(applet.RemoveCard());
-    EXPECT_TRUE(applet.IncludeAddress());
-    EXPECT_FALSE(applet.Headers.contains(QByteArray()));
+    const ServiceAnswer answer = applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
+    EXPECT_EQ(FromAnsi(answer.body), QLatin1String("body line 1\r\nline 2"));
+    EXPECT_EQ(answer.headers.value(0), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(answer.headers.contains("X-Note=a: b: c"));
+    EXPECT_EQ(answer.GetMessageType(), QLatin1String("FinishedMessage"));
+    EXPECT_FALSE(answer.RemoveCard());
+    EXPECT_TRUE(answer.IncludeAddress());
+    EXPECT_FALSE(answer.headers.contains(QByteArray()));
 }
 
 TEST_F(FallbackClient, ReadsAnswerHeadersAsThePrimaryClientDoes)
@@ -150,7 +157,7 @@ TEST_F(FallbackClient, AZeroByteDropsOnlyTheRestOfItsChunk)
     HttpAnswer small = Answer({}, "challenge-text");
     small.faults.zeroByteAt = 9;
     tls->SetAnswer(small);
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
+    EXPECT_EQ(FromAnsi(applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")}).body),
               QLatin1String("challenge"));
 
     // Far longer than one chunk: what follows the chunk with the zero byte still arrives.
@@ -161,7 +168,7 @@ TEST_F(FallbackClient, AZeroByteDropsOnlyTheRestOfItsChunk)
     large.faults.zeroByteAt = 10;
     tls->SetAnswer(large);
     const QByteArray body =
-        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text.toLatin1();
+        FromAnsi(applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")}).body).toLatin1();
     ASSERT_GT(body.size(), 10);
     EXPECT_LT(body.size(), static_cast<qsizetype>(text.size()));
     EXPECT_TRUE(body.startsWith("0123456789"));
@@ -196,13 +203,13 @@ TEST_F(FallbackClient, OnlyTheFinalAnswersHeaderBlockIsRead)
             c.redirected ? QStringLiteral("http://127.0.0.12:8080/first") : serviceUrl;
         const std::size_t before = tls->Requests().size();
 
-        const QString body = applet.SendHelloMessage(url, "id", QStringLiteral("3B")).text;
+        const ServiceAnswer read = applet.SendHelloMessage(url, {"id", QStringLiteral("3B")});
         EXPECT_EQ(tls->Requests().size(), before + 1) << c.name;
-        EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 200 OK") << c.name;
-        EXPECT_TRUE(applet.Headers.contains("X-AppletProtocol-Type=FinishedMessage")) << c.name;
-        EXPECT_FALSE(applet.Headers.contains("Location=" + serviceUrl.toLatin1())) << c.name;
-        EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage")) << c.name;
-        EXPECT_EQ(body, QLatin1String("done")) << c.name;
+        EXPECT_EQ(read.headers.value(0), "HTTP/1.1 200 OK") << c.name;
+        EXPECT_TRUE(read.headers.contains("X-AppletProtocol-Type=FinishedMessage")) << c.name;
+        EXPECT_FALSE(read.headers.contains("Location=" + serviceUrl.toLatin1())) << c.name;
+        EXPECT_EQ(read.GetMessageType(), QLatin1String("FinishedMessage")) << c.name;
+        EXPECT_EQ(FromAnsi(read.body), QLatin1String("done")) << c.name;
     }
 }
 
@@ -211,29 +218,31 @@ TEST_F(FallbackClient, AHeaderBlockOver10240BytesIsStillRead)
     HttpAnswer answer = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}});
     answer.faults.headerBlockSize = 20000;
     tls->SetAnswer(answer);
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished());
 }
 
 TEST_F(FallbackClient, TheAuthenticationMessageIsNotRetried)
 {
-    applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=AuthenticationRequestMessage"};
-    const QByteArrayList previous = applet.Headers;
+    tls->SetAnswer(Answer({{"X-AppletProtocol-Type", "AuthenticationRequestMessage"}}));
+    const QByteArrayList previous =
+        applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")}).headers;
+    ASSERT_TRUE(previous.contains("X-AppletProtocol-Type=AuthenticationRequestMessage"));
     const std::size_t before = tls->Requests().size();
-    EXPECT_FALSE(applet.SendAuthenticationDataMessage(serviceUrl, "i", "a", "p", "3B", "salt", "is",
-                                                      "as", "ac", "sv", "nr", "rc", "ca", ""));
+    const ServiceAnswer answer = applet.SendAuthenticationDataMessage(
+        serviceUrl, {"i", "a", "p", "3B", "salt", "is", "as", "ac", "sv", "nr", "rc", "ca", ""});
+    EXPECT_FALSE(answer.IsFinished());
     EXPECT_EQ(tls->Requests().size(), before);
-    EXPECT_EQ(applet.Headers, previous);
+    EXPECT_EQ(answer.headers, previous);
 }
 
 TEST_F(FallbackClient, ReceivingNothingLeavesNoHeaders)
 {
-    applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=FinishedMessage"};
-    EXPECT_EQ(applet
-                  .SendHelloMessage(QStringLiteral("https://127.0.0.12:8444/nobody"), "id",
-                                    QStringLiteral("3B"))
-                  .text,
-              QString());
-    EXPECT_TRUE(applet.Headers.isEmpty());
+    const HelloMessage hello{"id", QStringLiteral("3B")};
+    ASSERT_FALSE(applet.SendHelloMessage(serviceUrl, hello).headers.isEmpty());
+    const ServiceAnswer answer =
+        applet.SendHelloMessage(QStringLiteral("https://127.0.0.12:8444/nobody"), hello);
+    EXPECT_EQ(FromAnsi(answer.body), QString());
+    EXPECT_TRUE(answer.headers.isEmpty());
 }
 
 TEST_F(FallbackClient, RedirectionsToOtherProtocolsAreNotFollowed)
@@ -246,8 +255,9 @@ TEST_F(FallbackClient, RedirectionsToOtherProtocolsAreNotFollowed)
     HttpAnswer redirect = Answer({{"Location", "file:///etc/hostname"}}, "moved");
     redirect.status = 302;
     tls->SetAnswer(redirect);
-    const QString body = applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text;
-    EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 302 Found");
+    const ServiceAnswer answer = applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
+    const QString body = FromAnsi(answer.body);
+    EXPECT_EQ(answer.headers.value(0), "HTTP/1.1 302 Found");
     EXPECT_FALSE(body.contains(QString::fromLocal8Bit(secretText))) << body.toStdString();
 }
 

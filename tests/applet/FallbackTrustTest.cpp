@@ -4,6 +4,7 @@
 #include "ClassApplet.h"
 #include "CurlLibrary.h"
 #include "ExecutablePaths.h"
+#include "ShortMessage.h"
 #include "TestController.h"
 #include "TestInstallation.h"
 #include "TestService.h"
@@ -50,7 +51,6 @@ protected:
     {
         ASSERT_NE(Curl(), nullptr);
         controller.cookie = QStringLiteral("session=trust");
-        applet.Controller = &controller;
         for (TestService* service : {pkiService.get(), ownService.get()})
             service->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
     }
@@ -59,7 +59,7 @@ protected:
     static inline std::unique_ptr<TestService> pkiService;
     static inline std::unique_ptr<TestService> ownService;
     TestController controller;
-    TApplet applet;
+    TApplet applet{controller, QString()};
 };
 
 TEST_F(FallbackTrust, TheBundleBesideTheExecutableWasFound)
@@ -87,11 +87,9 @@ TEST_F(FallbackTrust, TrustsTheBundleBesideTheExecutableAndTheInstallationsCaBun
     };
     for (const Case& c : cases) {
         SetInstallationSetting(QStringLiteral("CaBundle"), c.caBundle);
-        applet.Headers.clear();
-        EXPECT_EQ(applet.SendIdentityDataMessage(c.url, "i", "a", "p", QStringLiteral("3B")),
-                  c.delivered)
-            << c.name;
-        EXPECT_EQ(applet.Headers.isEmpty(), !c.delivered) << c.name;
+        const ServiceAnswer answer = applet.SendIdentityDataMessage(c.url, ShortIdentityData);
+        EXPECT_EQ(answer.IsFinished(), c.delivered) << c.name;
+        EXPECT_EQ(answer.headers.isEmpty(), !c.delivered) << c.name;
     }
     SetInstallationSetting(QStringLiteral("CaBundle"), {});
 }

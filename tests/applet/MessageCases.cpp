@@ -30,15 +30,15 @@ std::vector<MessageCase> FallbackCapableMessages()
     return {
         {"hello",
          [](TApplet& applet, const QString& url) {
-             applet.SendHelloMessage(url, Bytes(identity), atr);
+             applet.SendHelloMessage(url, {Bytes(identity), atr});
          },
          {"X_APPLETPROTOCOL_TYPE: HelloMessage", "X_APPLETPROTOCOL_VERSION: 1",
           "X_APPLETPROTOCOL_IDENTITYFILESIZE: 15", trimmedAtr},
          identity},
         {"identity data",
          [](TApplet& applet, const QString& url) {
-             applet.SendIdentityDataMessage(url, Bytes(identity), Bytes(address), Bytes(photo),
-                                            atr);
+             applet.SendIdentityDataMessage(
+                 url, {PlainIdentity(Bytes(identity)), Bytes(address), Bytes(photo), atr});
          },
          {"X_APPLETPROTOCOL_TYPE: IdentityDataMessage", "X_APPLETPROTOCOL_VERSION: 1",
           "X_APPLETPROTOCOL_IDENTITYFILESIZE: 15", "X_APPLETPROTOCOL_ADDRESSFILESIZE: 12",
@@ -47,11 +47,12 @@ std::vector<MessageCase> FallbackCapableMessages()
         {"extended identity data",
          [](TApplet& applet, const QString& url) {
              applet.SendIdentityDataMessage(
-                 url,
-                 {{"X_APPLETPROTOCOL_IDENTITYFILESIZE", Bytes(identity)},
-                  {"X_APPLETPROTOCOL_IDENTITYMOREFILESIZE", Bytes(identityMore)},
-                  {"X_APPLETPROTOCOL_IDENTITYMOREV2FILESIZE", Bytes(identityMoreV2)}},
-                 Bytes(address), Bytes(photo), atr);
+                 url, {{{"X_APPLETPROTOCOL_IDENTITYFILESIZE", Bytes(identity)},
+                        {"X_APPLETPROTOCOL_IDENTITYMOREFILESIZE", Bytes(identityMore)},
+                        {"X_APPLETPROTOCOL_IDENTITYMOREV2FILESIZE", Bytes(identityMoreV2)}},
+                       Bytes(address),
+                       Bytes(photo),
+                       atr});
          },
          {"X_APPLETPROTOCOL_TYPE: IdentityDataMessage", "X_APPLETPROTOCOL_VERSION: 1",
           "X_APPLETPROTOCOL_IDENTITYFILESIZE: 15", "X_APPLETPROTOCOL_IDENTITYMOREFILESIZE: 4",
@@ -68,9 +69,9 @@ std::vector<MessageCase> AllMessages()
         {"authentication data",
          [](TApplet& applet, const QString& url) {
              applet.SendAuthenticationDataMessage(
-                 url, Bytes(identity), Bytes(address), Bytes(photo), atr.toLatin1(), "salt",
-                 "identity-sig", "address-signature", "authn-cert", "signature-value!",
-                 "registry-certificate", "root-ca", "ca-cert-x", QByteArray());
+                 url, {Bytes(identity), Bytes(address), Bytes(photo), atr.toLatin1(), "salt",
+                       "identity-sig", "address-signature", "authn-cert", "signature-value!",
+                       "registry-certificate", "root-ca", "ca-cert-x", QByteArray()});
          },
          {"X_APPLETPROTOCOL_TYPE: AuthenticationDataMessage", "X_APPLETPROTOCOL_VERSION: 1",
           "X_APPLETPROTOCOL_IDENTITYFILESIZE: 15", "X_APPLETPROTOCOL_ADDRESSFILESIZE: 12",
@@ -156,8 +157,9 @@ void ExpectAnswerHeaderCasesRead(TApplet& applet, TestService& service, const QS
 {
     for (const AnswerHeaderCase& c : AnswerHeaderCases()) {
         service.SetAnswer(Answer(c.headers));
-        applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
-        EXPECT_EQ(LinesOfCase(applet.Headers, c), c.lines) << c.name;
-        EXPECT_EQ(applet.GetMessageType(), QLatin1String(c.messageType)) << c.name;
+        const ServiceAnswer answer =
+            applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
+        EXPECT_EQ(LinesOfCase(answer.headers, c), c.lines) << c.name;
+        EXPECT_EQ(answer.GetMessageType(), QLatin1String(c.messageType)) << c.name;
     }
 }

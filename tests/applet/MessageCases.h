@@ -34,7 +34,8 @@ std::vector<std::string> HeaderLines(const RecordedRequest& request);
 long FindRun(const std::vector<std::string>& lines, const std::vector<std::string>& needle);
 
 // Answer headers that both clients must read alike: the header lines the service sends, the
-// lines of Headers they give (each value whole, a comma in it or not) and the message type.
+// answer's header lines they give (each value whole, a comma in it or not) and the message
+// type.
 struct AnswerHeaderCase
 {
     const char* name;

@@ -3,10 +3,12 @@
 // must not trust.
 #include "AppletClientTest.h"
 #include "ClassDebug.h"
+#include "CodePage.h"
 #include "EventWait.h"
 #include "MessageCases.h"
 #include "RedirectionCases.h"
 #include "SelfSignedCertificate.h"
+#include "ShortMessage.h"
 
 #include <QFile>
 
@@ -18,10 +20,15 @@
 namespace {
 
 const QString serviceUrl = QStringLiteral("https://127.0.0.11/applet/eid?step=1");
+const QString userAgent = QStringLiteral("Mozilla/5.0 (Test) Quillarine");
 
 class PrimaryClient : public AppletClientTest<>
 {
 protected:
+    PrimaryClient()
+        : AppletClientTest(userAgent)
+    {}
+
     static void SetUpTestSuite()
     {
         AppletClientTest::SetUpTestSuite();
@@ -34,7 +41,6 @@ protected:
     {
         AppletClientTest::SetUp();
         controller.cookie = QStringLiteral(" \tsession=abc; lang=fr \r\n");
-        applet.UserAgent = QStringLiteral("Mozilla/5.0 (Test) Quillarine");
         service->SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
     }
 
@@ -91,8 +97,8 @@ TEST_F(PrimaryClient, SendsEachMessageWithTheExactHeaderBlockAndBody)
 TEST_F(PrimaryClient, KeepsTheCookieLineWhenEmptyAndTheUserAgentLineInPlace)
 {
     controller.cookie = QStringLiteral(" \r\n");
-    applet.UserAgent.clear();
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    TApplet agentless(controller, QString());
+    agentless.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
     const RecordedRequest request = LastRequest();
     ASSERT_GE(request.headers.size(), 8u);
     EXPECT_EQ(request.headers[1].name, "User-Agent");
@@ -104,8 +110,8 @@ TEST_F(PrimaryClient, KeepsTheCookieLineWhenEmptyAndTheUserAgentLineInPlace)
 TEST_F(PrimaryClient, LineBreaksInsideValuesCannotAddHeaderLines)
 {
     controller.cookie = QStringLiteral("a=1\r\nX-Injected: cookie");
-    applet.UserAgent = QStringLiteral("Agent\nX-Injected: agent\r");
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B\r\nX-Injected: atr"));
+    TApplet injecting(controller, QStringLiteral("Agent\nX-Injected: agent\r"));
+    injecting.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B\r\nX-Injected: atr")});
     const RecordedRequest request = LastRequest();
     EXPECT_EQ(request.Header("X-Injected"), std::nullopt);
     EXPECT_EQ(request.Header("Cookie"), "a=1X-Injected: cookie");
@@ -117,18 +123,17 @@ TEST_F(PrimaryClient, LineBreaksInsideValuesCannotAddHeaderLines)
 // until the card is done.
 TEST_F(PrimaryClient, TheRequestsOfOneCardResumeTheirTlsSessionAndNoOtherCardsDo)
 {
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
     const RecordedRequest first = LastRequest();
     EXPECT_FALSE(first.resumedSession);
     EXPECT_FALSE(first.offeredPreSharedKey);
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
     EXPECT_TRUE(LastRequest().resumedSession);
     EXPECT_TRUE(LastRequest().offeredPreSharedKey);
     EXPECT_NE(LastRequest().connection, first.connection);
 
-    TApplet nextCard;
-    nextCard.Controller = &controller;
-    nextCard.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    TApplet nextCard(controller, userAgent);
+    nextCard.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
     EXPECT_FALSE(LastRequest().resumedSession);
     EXPECT_FALSE(LastRequest().offeredPreSharedKey);
 }
@@ -140,15 +145,13 @@ TEST_F(PrimaryClient, TheRequestsOfOneCardResumeTheirTlsSessionAndNoOtherCardsDo
 // the handshake, the bundle's check included, goes on without it.
 TEST_F(PrimaryClient, ARequestTakesTheConnectionOpenedAheadToItsHost)
 {
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
     const RecordedRequest plain = LastRequest();
 
     // The card's reads, during which the handshake ends or not.
     for (const std::chrono::milliseconds reads :
          {std::chrono::milliseconds(300), std::chrono::milliseconds(0)}) {
-        TApplet card;
-        card.Controller = &controller;
-        card.UserAgent = applet.UserAgent;
+        TApplet card(controller, userAgent);
         const std::size_t accepted = service->ConnectionsAccepted();
         const std::size_t requests = service->Requests().size();
         card.ConnectAhead(serviceUrl);
@@ -158,7 +161,7 @@ TEST_F(PrimaryClient, ARequestTakesTheConnectionOpenedAheadToItsHost)
         std::this_thread::sleep_for(reads);
         EXPECT_EQ(service->Requests().size(), requests);
 
-        card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+        card.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
         const RecordedRequest ahead = LastRequest();
         EXPECT_EQ(ahead.connection, accepted + 1) << reads.count();
         EXPECT_EQ(service->ConnectionsAccepted(), accepted + 1) << reads.count();
@@ -166,7 +169,7 @@ TEST_F(PrimaryClient, ARequestTakesTheConnectionOpenedAheadToItsHost)
         EXPECT_EQ(ahead.body, plain.body);
 
         card.ConnectAhead(QStringLiteral("https://127.0.0.12/elsewhere"));
-        card.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+        card.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
         EXPECT_EQ(LastRequest().connection, accepted + 2);
         EXPECT_TRUE(LastRequest().resumedSession);
     }
@@ -175,15 +178,16 @@ TEST_F(PrimaryClient, ARequestTakesTheConnectionOpenedAheadToItsHost)
 TEST_F(PrimaryClient, AnAddressWithThePlainSchemeStillGoesOverTlsToPort443)
 {
     const std::size_t before = service->Requests().size();
-    EXPECT_TRUE(applet.SendIdentityDataMessage(QStringLiteral("http://127.0.0.11/plain"), "i", "a",
-                                               "p", QStringLiteral("3B")));
+    EXPECT_TRUE(
+        applet.SendIdentityDataMessage(QStringLiteral("http://127.0.0.11/plain"), ShortIdentityData)
+            .IsFinished());
     ASSERT_EQ(service->Requests().size(), before + 1);
     EXPECT_EQ(LastRequest().requestLine, "POST /plain HTTP/1.1");
 }
 
 TEST_F(PrimaryClient, AnAddressWithoutPathPostsToTheRoot)
 {
-    applet.SendHelloMessage(QStringLiteral("https://127.0.0.11"), "id", QStringLiteral("3B"));
+    applet.SendHelloMessage(QStringLiteral("https://127.0.0.11"), {"id", QStringLiteral("3B")});
     EXPECT_EQ(LastRequest().requestLine, "POST / HTTP/1.1");
 }
 
@@ -195,8 +199,8 @@ TEST_F(PrimaryClient, TheHostLineIsTheCheckedAddressInItsAsciiForm)
     for (const char16_t* spelling : spellings) {
         const QString host = QString::fromUtf16(spelling);
         const std::size_t before = service->Requests().size();
-        applet.SendHelloMessage(QStringLiteral("https://") + host + QStringLiteral("/applet"), "id",
-                                QStringLiteral("3B"));
+        applet.SendHelloMessage(QStringLiteral("https://") + host + QStringLiteral("/applet"),
+                                {"id", QStringLiteral("3B")});
         ASSERT_EQ(service->Requests().size(), before + 1) << host.toStdString();
         EXPECT_EQ(LastRequest().headers.at(0).line, "Host: 127.0.0.11") << host.toStdString();
     }
@@ -218,7 +222,7 @@ TEST_F(PrimaryClient, FollowsARedirectionOnlyToAnAllowedOriginOverTls)
 // host's own, though the card has a TLS session with the service.
 TEST_F(PrimaryClient, FollowsARedirectionToAnotherHostThatOnlyTheBundleVouchesFor)
 {
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
     TestService otherHost("127.0.0.12", 8447);
     otherHost.SetAnswer(Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}));
     HttpAnswer redirect = Answer({{"Location", "https://127.0.0.12:8447/moved"}}, "moved");
@@ -227,7 +231,7 @@ TEST_F(PrimaryClient, FollowsARedirectionToAnotherHostThatOnlyTheBundleVouchesFo
     SetInstallationSetting(QStringLiteral("AllowedOrigins"),
                            QStringLiteral("https://127.0.0.11 https://127.0.0.12:8447"));
 
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished());
     EXPECT_TRUE(LastRequest().offeredPreSharedKey);
     ASSERT_EQ(otherHost.Requests().size(), 1u);
     const RecordedRequest followed = otherHost.Requests().front();
@@ -278,7 +282,7 @@ TEST_F(PrimaryClient, OnlyA307OrA308RedirectionIsFollowedWithTheSameMethodAndBod
         redirect.status = c.status;
         service->SetAnswer(redirect);
         const std::size_t before = target.Requests().size();
-        EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")))
+        EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished())
             << c.status;
         ASSERT_EQ(target.Requests().size(), before + 1) << c.status;
         const RecordedRequest first = LastRequest();
@@ -306,8 +310,10 @@ TEST_F(PrimaryClient, ARedirectionThatPointsNowhereIsTheFinalAnswer)
         redirect.status = 307;
         service->SetAnswer(redirect);
         const std::size_t before = service->Requests().size();
-        EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text, QString());
-        EXPECT_EQ(applet.StatusCode, 307);
+        const ServiceAnswer answer =
+            applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
+        EXPECT_EQ(FromAnsi(answer.body), QString());
+        EXPECT_EQ(answer.statusCode, 307);
         EXPECT_EQ(service->Requests().size(), before + 1);
     }
     EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
@@ -321,7 +327,7 @@ TEST_F(PrimaryClient, AFiftyFirstRedirectionIsAFailure)
     redirect.status = 307;
     service->SetAnswer(redirect);
     const std::size_t before = service->Requests().size();
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
+    applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
     EXPECT_EQ(service->Requests().size(), before + 1 + 50 + 1 + 10);
     const QString log = DebugLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("HTTPSendRequest failed: Too many redirects 0000000A")))
@@ -335,16 +341,17 @@ TEST_F(PrimaryClient, ReplacesEveryColonBlankAndAHeaderReceivedTwiceReadsAsItsJo
                                {"X-Note", "a: b: c"},
                                {"X-AppletProtocol-IncludePhoto", "True"},
                                {"X-AppletProtocol-IncludePhoto", "False"}}));
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
-    EXPECT_EQ(applet.StatusCode, 200);
-    ASSERT_FALSE(applet.Headers.isEmpty());
-    EXPECT_EQ(applet.Headers.first(), "HTTP/1.1 200 OK");
-    EXPECT_TRUE(applet.Headers.contains("X-Note=a=b=c"));
-    EXPECT_TRUE(applet.Headers.contains("Content-Length=0"));
-    EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage"));
-    EXPECT_TRUE(applet.Headers.contains("X-AppletProtocol-IncludePhoto=True, False"));
-    EXPECT_FALSE(applet.IncludePhoto());
-    EXPECT_TRUE(applet.GetResponseHeaders().startsWith(QStringLiteral("HTTP/1.1 200 OK\r\n")));
+    const ServiceAnswer answer = applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData);
+    EXPECT_TRUE(answer.IsFinished());
+    EXPECT_EQ(answer.statusCode, 200);
+    ASSERT_FALSE(answer.headers.isEmpty());
+    EXPECT_EQ(answer.headers.first(), "HTTP/1.1 200 OK");
+    EXPECT_TRUE(answer.headers.contains("X-Note=a=b=c"));
+    EXPECT_TRUE(answer.headers.contains("Content-Length=0"));
+    EXPECT_EQ(answer.GetMessageType(), QLatin1String("FinishedMessage"));
+    EXPECT_TRUE(answer.headers.contains("X-AppletProtocol-IncludePhoto=True, False"));
+    EXPECT_FALSE(answer.IncludePhoto());
+    EXPECT_TRUE(answer.GetResponseHeaders().startsWith(QStringLiteral("HTTP/1.1 200 OK\r\n")));
 }
 
 TEST_F(PrimaryClient, ReadsAnswerHeadersAsTheFallbackDoes)
@@ -361,7 +368,7 @@ TEST_F(PrimaryClient, DataMessagesSucceedOnlyOnAnExactFinishedMessage)
                                                   {"IdentificationRequestMessage", false}};
     for (const auto& [type, finished] : types) {
         service->SetAnswer(Answer({{"x-APPLETPROTOCOL-type", type}}));
-        EXPECT_EQ(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")),
+        EXPECT_EQ(applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished(),
                   finished)
             << type;
     }
@@ -376,14 +383,14 @@ TEST_F(PrimaryClient, FlagsCountOnlyWhenExactlyTrue)
                                {"X-AppletProtocol-IncludeIntegrityData", "TRUE"},
                                {"X-AppletProtocol-RemoveCard", "True"}},
                               "challenge"));
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
-              QLatin1String("challenge"));
-    EXPECT_TRUE(applet.IsAuthenticationRequest());
-    EXPECT_TRUE(applet.IncludeAddress());
-    EXPECT_FALSE(applet.IncludeIdentity());
-    EXPECT_TRUE(applet.IncludePhoto());
-    EXPECT_FALSE(applet.IncludeIntegrityData());
-    EXPECT_TRUE(applet.RemoveCard());
+    const ServiceAnswer answer = applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
+    EXPECT_EQ(FromAnsi(answer.body), QLatin1String("challenge"));
+    EXPECT_TRUE(answer.IsAuthenticationRequest());
+    EXPECT_TRUE(answer.IncludeAddress());
+    EXPECT_FALSE(answer.IncludeIdentity());
+    EXPECT_TRUE(answer.IncludePhoto());
+    EXPECT_FALSE(answer.IncludeIntegrityData());
+    EXPECT_TRUE(answer.RemoveCard());
 }
 
 TEST_F(PrimaryClient, AnAnswerOfAnyStatusIsDelivered)
@@ -391,9 +398,10 @@ TEST_F(PrimaryClient, AnAnswerOfAnyStatusIsDelivered)
     HttpAnswer answer = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}, "not here");
     answer.status = 404;
     service->SetAnswer(answer);
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
-    EXPECT_EQ(applet.StatusCode, 404);
-    EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 404 Not Found");
+    const ServiceAnswer delivered = applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData);
+    EXPECT_TRUE(delivered.IsFinished());
+    EXPECT_EQ(delivered.statusCode, 404);
+    EXPECT_EQ(delivered.headers.value(0), "HTTP/1.1 404 Not Found");
     EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
 }
 
@@ -402,32 +410,33 @@ TEST_F(PrimaryClient, TheBodyEndsAtItsFirstZeroByte)
     HttpAnswer answer = Answer({}, "challenge-text\r\n");
     answer.faults.zeroByteAt = 9;
     service->SetAnswer(answer);
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
+    EXPECT_EQ(FromAnsi(applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")}).body),
               QLatin1String("challenge"));
     service->SetAnswer(Answer({}, " body\r\nas sent\n"));
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
+    EXPECT_EQ(FromAnsi(applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")}).body),
               QLatin1String(" body\r\nas sent\n"));
 }
 
 TEST_F(PrimaryClient, AHeaderBlockOver10240BytesLeavesThePreviousHeaders)
 {
     service->SetAnswer(Answer({{"X-AppletProtocol-Type", "IdentificationRequestMessage"}}));
-    applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B"));
-    const QByteArrayList previous = applet.Headers;
+    const QByteArrayList previous =
+        applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")}).headers;
 
     HttpAnswer large = Answer({{"X-AppletProtocol-Type", "FinishedMessage"}}, "body");
     large.status = 202;
     large.faults.headerBlockSize = 10241;
     service->SetAnswer(large);
-    EXPECT_EQ(applet.SendHelloMessage(serviceUrl, "id", QStringLiteral("3B")).text,
-              QLatin1String("body"));
-    EXPECT_EQ(applet.StatusCode, 202);
-    EXPECT_EQ(applet.Headers, previous);
+    const ServiceAnswer tooLong = applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")});
+    EXPECT_EQ(FromAnsi(tooLong.body), QLatin1String("body"));
+    EXPECT_EQ(tooLong.statusCode, 202);
+    EXPECT_EQ(tooLong.headers, previous);
 
     large.faults.headerBlockSize = 10240;
     service->SetAnswer(large);
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
-    EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 202 Accepted");
+    const ServiceAnswer fitting = applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData);
+    EXPECT_TRUE(fitting.IsFinished());
+    EXPECT_EQ(fitting.headers.value(0), "HTTP/1.1 202 Accepted");
     EXPECT_FALSE(DebugLogText().contains(QStringLiteral("sslInet Failed")));
 }
 
@@ -457,13 +466,18 @@ protected:
 
 TEST_F(UntrustedServer, GetsNoCardDataFromEitherClient)
 {
-    applet.Headers = {"HTTP/1.1 200 OK", "X-AppletProtocol-Type=IdentificationRequestMessage"};
+    service->SetAnswer(Answer({{"X-AppletProtocol-Type", "IdentificationRequestMessage"}}));
+    ASSERT_FALSE(
+        applet.SendHelloMessage(serviceUrl, {"id", QStringLiteral("3B")}).headers.isEmpty());
     const QString url = QStringLiteral("https://127.0.0.16/applet");
-    EXPECT_EQ(applet.SendHelloMessage(url, "identity", QStringLiteral("3B")).text, QString());
-    EXPECT_TRUE(applet.Headers.isEmpty()) << "the fallback ran and received nothing";
-    EXPECT_FALSE(applet.SendIdentityDataMessage(url, "i", "a", "p", QStringLiteral("3B")));
-    EXPECT_FALSE(applet.SendAuthenticationDataMessage(url, "i", "a", "p", "3B", "s", "", "", "", "",
-                                                      "", "", "", ""));
+    const ServiceAnswer hello = applet.SendHelloMessage(url, {"identity", QStringLiteral("3B")});
+    EXPECT_EQ(FromAnsi(hello.body), QString());
+    EXPECT_TRUE(hello.headers.isEmpty()) << "the fallback ran and received nothing";
+    EXPECT_FALSE(applet.SendIdentityDataMessage(url, ShortIdentityData).IsFinished());
+    EXPECT_FALSE(applet
+                     .SendAuthenticationDataMessage(
+                         url, {"i", "a", "p", "3B", "s", "", "", "", "", "", "", "", ""})
+                     .IsFinished());
     EXPECT_TRUE(untrusted->Requests().empty());
     const QString log = DebugLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("HTTPSendRequest failed: SSL handshake failed")))
@@ -477,12 +491,12 @@ TEST_F(UntrustedServer, ConnectionOpenedAheadCarriesNothing)
 {
     const QString url = QStringLiteral("https://127.0.0.16/applet");
     for (const bool settled : {true, false}) {
-        TApplet card;
-        card.Controller = &controller;
+        TApplet card(controller, QString());
         card.ConnectAhead(url);
         if (settled)
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        EXPECT_EQ(card.SendHelloMessage(url, "identity", QStringLiteral("3B")).text, QString());
+        EXPECT_EQ(FromAnsi(card.SendHelloMessage(url, {"identity", QStringLiteral("3B")}).body),
+                  QString());
         EXPECT_TRUE(untrusted->Requests().empty());
         const QString log = DebugLogText();
         EXPECT_TRUE(log.contains(QStringLiteral("Server certificate refused: The certificate is "
@@ -518,10 +532,10 @@ TEST_P(CertificateOfTheBundlesCa, GetsNoCardDataFromEitherClient)
     const TestService server("127.0.0.16", 443, false,
                              PkiFile(QString::fromLatin1(GetParam())).toStdString(),
                              PkiFile(QStringLiteral("server.key")).toStdString());
-    EXPECT_EQ(applet
-                  .SendHelloMessage(QStringLiteral("https://127.0.0.16/applet"), "identity",
-                                    QStringLiteral("3B"))
-                  .text,
+    EXPECT_EQ(FromAnsi(applet
+                           .SendHelloMessage(QStringLiteral("https://127.0.0.16/applet"),
+                                             {"identity", QStringLiteral("3B")})
+                           .body),
               QString());
     EXPECT_TRUE(server.Requests().empty());
     const QString log = DebugLogText();

@@ -6,6 +6,7 @@
 #include "ClassQuillarine.h"
 #include "EventWait.h"
 #include "ProfileFile.h"
+#include "ShortMessage.h"
 #include "TinyProxy.h"
 
 #include <QFile>
@@ -59,7 +60,7 @@ TEST_F(Proxy, CarriesTheRequestWhenALoginIsSet)
     SetOptions(QStringLiteral("kiosk"), password);
     const std::size_t before = service->Requests().size();
     const qsizetype tunnels = ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443"));
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished());
     EXPECT_EQ(service->Requests().size(), before + 1);
     EXPECT_GT(ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443")), tunnels);
     const QString log = DebugLogText();
@@ -71,8 +72,10 @@ TEST_F(Proxy, AWrongPasswordIsRefusedByTheProxyAndNeverLogged)
     const QString wrong = QStringLiteral("wrong-pr0xy-secret");
     SetOptions(QStringLiteral("kiosk"), wrong);
     const std::size_t before = service->Requests().size();
-    EXPECT_FALSE(applet.SendAuthenticationDataMessage(serviceUrl, "i", "a", "p", "3B", "salt", "",
-                                                      "", "", "", "", "", "", ""));
+    EXPECT_FALSE(applet
+                     .SendAuthenticationDataMessage(
+                         serviceUrl, {"i", "a", "p", "3B", "salt", "", "", "", "", "", "", "", ""})
+                     .IsFinished());
     EXPECT_EQ(service->Requests().size(), before);
     const QString log = DebugLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("HTTPSendRequest failed: "))) << log.toStdString();
@@ -84,12 +87,12 @@ TEST_F(Proxy, WithoutALoginTheSystemsConfigurationApplies)
 {
     SetOptions(QString(), password);
     const qsizetype tunnels = ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443"));
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished());
     EXPECT_EQ(ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443")), tunnels)
         << "no proxy is configured for this process";
 
     qputenv("https_proxy", "http://kiosk:" + password.toLatin1() + "@127.0.0.15:80");
-    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+    EXPECT_TRUE(applet.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished());
     qunsetenv("https_proxy");
     EXPECT_GT(ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443")), tunnels);
 }
@@ -104,8 +107,7 @@ TEST_F(Proxy, AConnectionOpenedAheadGoesThroughTheSameProxy)
             qputenv("https_proxy", "http://kiosk:" + password.toLatin1() + "@127.0.0.15:80");
         const qsizetype tunnels = ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443"));
         const std::size_t accepted = service->ConnectionsAccepted();
-        TApplet card;
-        card.Controller = &controller;
+        TApplet card(controller, QString());
         card.ConnectAhead(serviceUrl);
         EXPECT_TRUE(
             WaitWithoutEvents([&] { return service->ConnectionsAccepted() == accepted + 1; },
@@ -113,7 +115,7 @@ TEST_F(Proxy, AConnectionOpenedAheadGoesThroughTheSameProxy)
             << login;
         // The card's reads, during which the handshake ends.
         QThread::msleep(300);
-        EXPECT_TRUE(card.SendIdentityDataMessage(serviceUrl, "i", "a", "p", QStringLiteral("3B")));
+        EXPECT_TRUE(card.SendIdentityDataMessage(serviceUrl, ShortIdentityData).IsFinished());
         qunsetenv("https_proxy");
         EXPECT_GT(ProxyLog().count(QStringLiteral("CONNECT 127.0.0.14:443")), tunnels) << login;
         EXPECT_EQ(service->ConnectionsAccepted(), accepted + 1) << login;

@@ -1,5 +1,6 @@
 #include "RedirectionCases.h"
 
+#include "CodePage.h"
 #include "OriginPolicy.h"
 #include "TestInstallation.h"
 #include "TestService.h"
@@ -63,8 +64,9 @@ void ExpectRedirectionsFollowedOnlyWhereAllowed(TApplet& applet, const Redirecti
         const std::size_t before = receiver.Requests().size();
         const std::size_t sentBefore = targets.service.Requests().size();
 
-        const QString body =
-            applet.SendHelloMessage(targets.serviceUrl, "identity", QStringLiteral("3B")).text;
+        const ServiceAnswer answer =
+            applet.SendHelloMessage(targets.serviceUrl, {"identity", QStringLiteral("3B")});
+        const QString body = FromAnsi(answer.body);
         const std::vector<RecordedRequest> received = receiver.Requests();
         const QString log = DebugLogText();
         // Neither a refusal nor a followed redirection has the other client try again.
@@ -72,7 +74,7 @@ void ExpectRedirectionsFollowedOnlyWhereAllowed(TApplet& applet, const Redirecti
         if (c.refusal) {
             // The redirection is the final answer, and nothing more is sent anywhere.
             EXPECT_EQ(received.size(), before) << c.name;
-            EXPECT_EQ(applet.Headers.value(0), "HTTP/1.1 307 Temporary Redirect") << c.name;
+            EXPECT_EQ(answer.headers.value(0), "HTTP/1.1 307 Temporary Redirect") << c.name;
             EXPECT_EQ(body, QString()) << c.name;
             const QString line =
                 QStringLiteral("%1 refused the redirection to %2: %3")
@@ -83,7 +85,7 @@ void ExpectRedirectionsFollowedOnlyWhereAllowed(TApplet& applet, const Redirecti
             EXPECT_EQ(received.back().body, "identity") << c.name;
             EXPECT_EQ(received.back().Header("Host"), targets.otherTlsHost) << c.name;
             EXPECT_FALSE(received.back().offeredPreSharedKey) << c.name;
-            EXPECT_EQ(applet.GetMessageType(), QLatin1String("FinishedMessage")) << c.name;
+            EXPECT_EQ(answer.GetMessageType(), QLatin1String("FinishedMessage")) << c.name;
             EXPECT_FALSE(log.contains(QStringLiteral("refused"))) << c.name;
         }
     }
