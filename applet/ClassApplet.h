@@ -73,7 +73,8 @@ public:
     // message then goes over it.
     void ConnectAhead(const QString& url);
 
-    // The body of the answer is the challenge that the card signs.
+    // When the service asks for an authentication, the answer's body is the challenge that the
+    // card signs.
     ServiceAnswer SendHelloMessage(const QString& url, const HelloMessage& message);
     ServiceAnswer SendIdentityDataMessage(const QString& url, const IdentityDataMessage& message);
     // Sent through the primary client only: card data that it could not deliver is not sent
