@@ -8,30 +8,23 @@
 #include <QByteArray>
 
 #include <exception>
-#include <optional>
 
 namespace {
 
 constexpr DWORD PresenceWaitMs = 1000;
 constexpr DWORD SharingWaitMs = 2000;
 
-// The Windows errors of a PC/SC service that has gone away (ERROR_FILE_NOT_FOUND,
-// ERROR_BROKEN_PIPE), and pcsc-lite's own for a daemon that does not answer.
 bool DaemonUnreachable(LONG code)
 {
-    return code == 2 || code == 109 || code == SCARD_E_NO_SERVICE ||
-           code == SCARD_E_SERVICE_STOPPED;
+    return ResultOf(code).outcome == CardOutcome::NoDaemon;
 }
 
 constexpr LONG WindowsOutOfMemory = 14;
 
-ReaderListing::Outcome FailedListing(LONG code)
+// A wait for a change that ran out leaves the reader as the look before it found it.
+CardResult NoChange(const CardResult& wait, const CardResult& before)
 {
-    if (DaemonUnreachable(code))
-        return ReaderListing::Outcome::NoDaemon;
-    if (code == SCARD_E_NO_READERS_AVAILABLE)
-        return ReaderListing::Outcome::NoReader;
-    return ReaderListing::Outcome::Failed;
+    return wait.code == SCARD_E_TIMEOUT ? before : wait;
 }
 
 // The steps of the connection, strongest access first. Each failure is logged under its tag
@@ -100,39 +93,41 @@ QString PreferredReader(const QStringList& readers)
     return readers.value(0);
 }
 
-bool CardAccess::ConnectCard(SCARDCONTEXT context, const QString& reader, SCARDHANDLE& card,
-                             DWORD& protocol)
+CardResult CardAccess::ConnectCard(SCARDCONTEXT context, const QString& reader, SCARDHANDLE& card,
+                                   DWORD& protocol)
 {
     const QByteArray name = reader.toUtf8();
     const auto connect = [&](DWORD shareMode) {
         return m_pcsc.Connect(context, name.constData(), shareMode, SCARD_PROTOCOL_T0, card,
                               protocol);
     };
+    LONG result = SCARD_S_SUCCESS;
     for (const ConnectStep& step : ConnectSteps) {
-        const LONG result = connect(step.shareMode);
+        result = connect(step.shareMode);
         if (result == SCARD_S_SUCCESS)
-            return true;
+            return {};
         m_log.TraceError(QLatin1String(step.tag), result);
         m_log.Trace(QLatin1String(step.failure) + ResultCode(result));
         // Exclusive access is worth a second try once the holder has let the card go.
         if (step.shareMode == SCARD_SHARE_EXCLUSIVE && result == SCARD_E_SHARING_VIOLATION) {
             WaitWhileInUse(context, reader);
             if (connect(step.shareMode) == SCARD_S_SUCCESS)
-                return true;
+                return {};
         }
         if (step.next)
             m_log.Trace(QLatin1String(step.next));
     }
-    return false;
+    return ResultOf(result);
 }
 
 // Gives a holder of the card up to two seconds to let it go.
 void CardAccess::WaitWhileInUse(SCARDCONTEXT context, const QString& reader)
 {
-    const std::optional<ReaderStatus> status =
+    const CardValue<ReaderStatus> status =
         QueryReader(m_pcsc, context, reader, SCARD_STATE_UNAWARE, SharingWaitMs);
-    if (status && (status->eventState & (SCARD_STATE_INUSE | SCARD_STATE_EXCLUSIVE)) != 0)
-        QueryReader(m_pcsc, context, reader, status->eventState, SharingWaitMs);
+    if (status.Done() &&
+        (status.value.eventState & (SCARD_STATE_INUSE | SCARD_STATE_EXCLUSIVE)) != 0)
+        QueryReader(m_pcsc, context, reader, status.value.eventState, SharingWaitMs);
 }
 
 ReaderListing CardAccess::ListReaders()
@@ -145,7 +140,7 @@ ReaderListing CardAccess::ListReaders()
         if (DaemonUnreachable(established) || established == WindowsOutOfMemory)
             CheckServiceOnCardError();
         m_log.TraceError(QStringLiteral("GetReaders-1"), established);
-        return {.readers = {}, .outcome = FailedListing(established), .code = established};
+        return ResultOf(established);
     }
     const auto release = ContextRelease(m_pcsc, context);
     QByteArray names;
@@ -154,24 +149,22 @@ ReaderListing CardAccess::ListReaders()
         TraceReaderNotice(QStringLiteral("GetReaders-2 - No reader found"));
     else if (listed != SCARD_S_SUCCESS)
         m_log.TraceError(QStringLiteral("GetReaders-2"), listed);
-    ReaderListing listing{.readers = SplitReaderNames(names),
-                          .outcome = ReaderListing::Outcome::Listed,
-                          .code = listed};
     if (listed != SCARD_S_SUCCESS)
-        listing.outcome = FailedListing(listed);
-    else if (listing.readers.isEmpty())
-        listing.outcome = ReaderListing::Outcome::NoReader;
-    return listing;
+        return ResultOf(listed);
+    const QStringList readers = SplitReaderNames(names);
+    if (readers.isEmpty())
+        return CardResult{CardOutcome::NoReader};
+    return readers;
 }
 
-QString CardAccess::FindReader()
+CardValue<QString> CardAccess::FindReader()
 {
-    const QStringList readers = GetReaders();
-    if (readers.isEmpty()) {
+    const ReaderListing listing = ListReaders();
+    if (!listing.Done()) {
         TraceReaderNotice(QStringLiteral("No reader found"));
-        return {};
+        return listing;
     }
-    const QString reader = PreferredReader(readers);
+    const QString reader = PreferredReader(listing.value);
     TraceReaderNotice(QStringLiteral("Info: Using reader ") + reader);
     return reader;
 }
@@ -182,32 +175,34 @@ void CardAccess::TraceReaderNotice(const QString& text)
         m_log.Trace(text);
 }
 
-QString CardAccess::WaitCard()
+CardValue<QString> CardAccess::WaitCard()
 {
     const LONG established = RenewContext();
     if (established != SCARD_S_SUCCESS) {
         if (DaemonUnreachable(established))
             CheckServiceOnCardError();
         ReportContextFailure(QStringLiteral("WaitCard-1"), established);
-        return {};
+        return ResultOf(established);
     }
     const auto release = ContextRelease(m_pcsc, m_context);
     try {
-        const QString reader = FindReader();
-        std::optional<ReaderStatus> status =
-            QueryReader(m_pcsc, m_context, reader, SCARD_STATE_UNAWARE, 0);
-        if (!status)
-            return {};
-        if (!status->Present()) {
-            status = QueryReader(m_pcsc, m_context, reader, status->eventState, PresenceWaitMs);
-            if (!status || !status->Present())
-                return {};
+        const CardValue<QString> reader = FindReader();
+        CardValue<ReaderStatus> status = FirstLook(reader);
+        if (!status.Done())
+            return status;
+        if (!status.value.Present()) {
+            status = QueryReader(m_pcsc, m_context, reader.value, status.value.eventState,
+                                 PresenceWaitMs);
+            if (!status.Done())
+                return NoChange(status, CardResult{CardOutcome::CardGone});
+            if (!status.value.Present())
+                return CardResult{CardOutcome::CardGone};
         }
-        const QString atr = QString::fromLatin1(status->atr.toHex().toUpper());
+        const QString atr = QString::fromLatin1(status.value.atr.toHex().toUpper());
         m_owner.RunOnUiThread([this] { m_owner.BringWindowToFront(); });
         return atr;
     } catch (const std::exception&) {
-        return {};
+        return CardResult{CardOutcome::Failed};
     }
 }
 
@@ -220,11 +215,11 @@ bool CardAccess::WaitRemoveCard()
     }
     const auto release = ContextRelease(m_pcsc, m_context);
     try {
-        const QString reader = FindReader();
+        const QString reader = FindReader().value;
         // An unaware current state makes the query answer at once.
-        const std::optional<ReaderStatus> status =
+        const CardValue<ReaderStatus> status =
             QueryReader(m_pcsc, m_context, reader, SCARD_STATE_UNAWARE, PresenceWaitMs);
-        return status && status->Present();
+        return status.Done() && status.value.Present();
     } catch (const std::exception&) {
         return false;
     }
@@ -247,13 +242,13 @@ void CardAccess::ReportContextFailure(const QString& tag, LONG code)
     CheckServiceOnCardError();
 }
 
-bool CardAccess::WithPresentCard(const QString& failureTag, PresenceLook look,
-                                 const ReaderAction& action)
+CardResult CardAccess::WithPresentCard(const QString& failureTag, PresenceLook look,
+                                       const ReaderAction& action)
 {
     const LONG established = RenewContext();
     if (established != SCARD_S_SUCCESS) {
         ReportContextFailure(failureTag, established);
-        return false;
+        return ResultOf(established);
     }
     const auto release = ContextRelease(m_pcsc, m_context);
     return LookForCard(look, action);
@@ -262,31 +257,50 @@ bool CardAccess::WithPresentCard(const QString& failureTag, PresenceLook look,
 // With the reader chosen, the action runs when a card is there at once; otherwise, or when
 // it failed, a second look gives the reader up to a second to change, and the action runs
 // on a card that is there then.
-bool CardAccess::LookForCard(PresenceLook look, const ReaderAction& action)
+CardResult CardAccess::LookForCard(PresenceLook look, const ReaderAction& action)
 {
+    const auto actOnPresent = [&](const CardValue<QString>& reader,
+                                  const ReaderStatus& status) -> CardResult {
+        if (!status.Present())
+            return {CardOutcome::CardGone};
+        return action(reader.value);
+    };
     try {
-        const QString reader = FindReader();
-        std::optional<ReaderStatus> status =
-            QueryReader(m_pcsc, m_context, reader, SCARD_STATE_UNAWARE, 0);
-        if (!status)
-            return false;
-        if (look == PresenceLook::Once)
-            return status->Present() && action(reader);
-        if (status->Present() && action(reader))
-            return true;
-        status = QueryReader(m_pcsc, m_context, reader, status->eventState, PresenceWaitMs);
-        return status && status->Present() && action(reader);
+        const CardValue<QString> reader = FindReader();
+        const CardValue<ReaderStatus> first = FirstLook(reader);
+        if (!first.Done())
+            return first;
+        const CardResult result = actOnPresent(reader, first.value);
+        if (look == PresenceLook::Once || result.Done())
+            return result;
+        const CardValue<ReaderStatus> second =
+            QueryReader(m_pcsc, m_context, reader.value, first.value.eventState, PresenceWaitMs);
+        if (!second.Done())
+            return NoChange(second, result);
+        return actOnPresent(reader, second.value);
     } catch (const std::exception&) {
-        return false;
+        return {CardOutcome::Failed};
     }
 }
 
-bool CardAccess::WithConnection(const QString& reader, const CardAction& action)
+// The query runs also when no reader was chosen, and then fails for the empty name: the
+// listing tells better why.
+CardValue<ReaderStatus> CardAccess::FirstLook(const CardValue<QString>& reader)
+{
+    CardValue<ReaderStatus> status =
+        QueryReader(m_pcsc, m_context, reader.value, SCARD_STATE_UNAWARE, 0);
+    if (!status.Done() && !reader.Done())
+        return static_cast<const CardResult&>(reader);
+    return status;
+}
+
+CardResult CardAccess::WithConnection(const QString& reader, const CardAction& action)
 {
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
-    if (!ConnectCard(m_context, reader, card, protocol))
-        return false;
+    if (const CardResult connected = ConnectCard(m_context, reader, card, protocol);
+        !connected.Done())
+        return connected;
     const ScopeExit disconnect([this, card] { m_pcsc.Disconnect(card, SCARD_LEAVE_CARD); });
     return action(card);
 }

@@ -1,24 +1,19 @@
 #pragma once
 
 #include "CardLog.h"
+#include "CardResult.h"
 #include "ClassSmartCardOwner.h"
 #include "PcscApi.h"
+#include "ReaderStatus.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
-// The readers that a listing found, and why it found none.
-struct ReaderListing
-{
-    enum class Outcome { Listed, NoDaemon, NoReader, Failed };
-
-    QStringList readers;
-    Outcome outcome = Outcome::Listed;
-    // The PC/SC code of a failed listing.
-    LONG code = SCARD_S_SUCCESS;
-};
+// The readers that a listing found, or why it found none: NoDaemon, NoReader (none listed,
+// the listing's call may still have succeeded) or Failed.
+using ReaderListing = CardValue<QStringList>;
 
 // The way to the card in the chosen reader: the PC/SC context of the running operation,
 // the reader choice, the wait for a card and the connection with the strongest access to
@@ -31,8 +26,8 @@ public:
     // run twice (a PIN check costs a try) take one look.
     enum class PresenceLook { Once, WithSecondLook };
 
-    using ReaderAction = std::function<bool(const QString& reader)>;
-    using CardAction = std::function<bool(SCARDHANDLE card)>;
+    using ReaderAction = std::function<CardResult(const QString& reader)>;
+    using CardAction = std::function<CardResult(SCARDHANDLE card)>;
 
     CardAccess(TSmartCardOwner& owner, CardLog& log, PcscApi& pcsc)
         : m_owner(owner)
@@ -42,28 +37,30 @@ public:
     CardAccess(const CardAccess&) = delete;
     CardAccess& operator=(const CardAccess&) = delete;
 
-    QStringList GetReaders() { return ListReaders().readers; }
-    // The readers, as GetReaders lists and logs them, with the reason of an empty list.
+    // The readers, listed and logged under the tag GetReaders, with the reason of an empty
+    // list.
     ReaderListing ListReaders();
-    // The reader to use, or empty text when there is none.
-    QString FindReader();
-    // The ATR text of the card in the reader, waiting up to about a second for one; empty
-    // text when none came. A card seen brings the window to the front.
-    QString WaitCard();
+    // The reader to use, or why there is none.
+    CardValue<QString> FindReader();
+    // The ATR text of the card in the reader, waiting up to about a second for one; CardGone
+    // when none came. A card seen brings the window to the front.
+    CardValue<QString> WaitCard();
     // True while a card is in the reader.
     bool WaitRemoveCard();
 
-    // Connects with the strongest access to be had: exclusive, then direct, then shared.
-    bool ConnectCard(SCARDCONTEXT context, const QString& reader, SCARDHANDLE& card,
-                     DWORD& protocol);
+    // Connects with the strongest access to be had: exclusive, then direct, then shared. A
+    // failure is that of the last access asked for.
+    CardResult ConnectCard(SCARDCONTEXT context, const QString& reader, SCARDHANDLE& card,
+                           DWORD& protocol);
 
     // Runs the action on a fresh context once a card is present in the chosen reader, as
-    // the look allows; false when no context could be had, no card came or the action
-    // failed. A context that could not be had is logged under the tag (none when empty).
-    bool WithPresentCard(const QString& failureTag, PresenceLook look, const ReaderAction& action);
+    // the look allows, and gives its result; else why no context, reader or card was had. A
+    // context that could not be had is logged under the tag (none when empty).
+    CardResult WithPresentCard(const QString& failureTag, PresenceLook look,
+                               const ReaderAction& action);
     // Connects to the card in the reader and runs the action on the connection, which ends
-    // with it; false when no connection was had.
-    bool WithConnection(const QString& reader, const CardAction& action);
+    // with it; the connection's failure when none was had.
+    CardResult WithConnection(const QString& reader, const CardAction& action);
 
     // The context of the running or last operation; stale once that operation returned.
     SCARDCONTEXT Context() const { return m_context; }
@@ -73,7 +70,9 @@ public:
 private:
     LONG RenewContext();
     void ReportContextFailure(const QString& tag, LONG code);
-    bool LookForCard(PresenceLook look, const ReaderAction& action);
+    CardResult LookForCard(PresenceLook look, const ReaderAction& action);
+    // The reader's state at once; why no reader was chosen when the query failed for that.
+    CardValue<ReaderStatus> FirstLook(const CardValue<QString>& reader);
     void WaitWhileInUse(SCARDCONTEXT context, const QString& reader);
     void TraceReaderNotice(const QString& text);
 

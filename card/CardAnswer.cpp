@@ -17,6 +17,20 @@ QByteArray CardAnswer::Data() const
     return response.size() >= 2 ? response.first(response.size() - 2) : QByteArray();
 }
 
+CardResult CardAnswer::Result() const
+{
+    return Succeeded() ? CardResult{} : Failure();
+}
+
+CardResult CardAnswer::Failure() const
+{
+    if (Complete())
+        return {CardOutcome::Refused};
+    if (result != SCARD_S_SUCCESS)
+        return ResultOf(result);
+    return {CardOutcome::CardGone};
+}
+
 CardAnswer Transmit(PcscApi& pcsc, SCARDHANDLE card, const QByteArray& command, DWORD receiveLength)
 {
     CardAnswer answer;

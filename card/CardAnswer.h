@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CardResult.h"
 #include "PcscApi.h"
 #include "StatusWords.h"
 
@@ -28,6 +29,13 @@ struct CardAnswer
 
     // The response without its status word.
     QByteArray Data() const;
+
+    // Done when the command completed (90 00), else as Failure gives.
+    CardResult Result() const;
+    // The result of an answer that is not the one the command needs: Refused when the card
+    // answered; for an exchange without a status word the code's failure, or a lost card when
+    // the command got through.
+    CardResult Failure() const;
 };
 
 // Sends the command with the T=0 protocol control information and room for receiveLength

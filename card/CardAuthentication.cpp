@@ -82,55 +82,57 @@ QByteArray ComputeSignatureCommand(const QByteArray& salt, const QByteArray& cha
 
 } // namespace
 
-bool CardAuthentication::WithCardOnce(const CardAccess::CardAction& action)
+CardResult CardAuthentication::WithCardOnce(const CardAccess::CardAction& action)
 {
     return m_access.WithPresentCard({}, CardAccess::PresenceLook::Once, [&](const QString& reader) {
         return m_access.WithConnection(reader, action);
     });
 }
 
-bool CardAuthentication::VerifyPin(const QString& pin)
+CardResult CardAuthentication::VerifyPin(const QString& pin)
 {
     if (!AcceptablePin(pin))
-        return false;
+        return {CardOutcome::Refused};
     return WithCardOnce([&](SCARDHANDLE card) { return VerifyConnected(pin, card); });
 }
 
 // The status word of a refusal tells how many tries are left; it stays unread, as the PIN
 // stays unlogged.
-bool CardAuthentication::VerifyConnected(const QString& pin, SCARDHANDLE card)
+CardResult CardAuthentication::VerifyConnected(const QString& pin, SCARDHANDLE card)
 {
     QByteArray command;
     // Zeros over the digits on the way out, whatever happened on the way.
     const ScopeExit wipe([&command] { WipeBytes(command, "VERIFY command"); });
     FillVerifyCommand(command, pin);
-    return Transmit(m_access.Pcsc(), card, command, VerifyReceiveLength).Succeeded();
+    return Transmit(m_access.Pcsc(), card, command, VerifyReceiveLength).Result();
 }
 
-bool CardAuthentication::SignChallenge(const QByteArray& challenge, QByteArray& salt,
-                                       QBuffer& signature)
+CardResult CardAuthentication::SignChallenge(const QByteArray& challenge, QByteArray& salt,
+                                             QBuffer& signature)
 {
     if (TrimControls(challenge).isEmpty())
-        return false;
+        return {CardOutcome::Refused};
     return WithCardOnce(
         [&](SCARDHANDLE card) { return SignConnected(challenge, salt, card, signature); });
 }
 
-bool CardAuthentication::SignConnected(const QByteArray& challenge, QByteArray& salt,
-                                       SCARDHANDLE card, QBuffer& signature)
+CardResult CardAuthentication::SignConnected(const QByteArray& challenge, QByteArray& salt,
+                                             SCARDHANDLE card, QBuffer& signature)
 {
     PcscApi& pcsc = m_access.Pcsc();
     salt = NewSalt();
-    if (!Transmit(pcsc, card, SecurityEnvironmentCommand, SignatureReceiveLength).Succeeded())
-        return false;
+    const CardAnswer environment =
+        Transmit(pcsc, card, SecurityEnvironmentCommand, SignatureReceiveLength);
+    if (!environment.Succeeded())
+        return environment.Failure();
     // 61 xx: the signature is ready for GET RESPONSE, whatever length the card announces.
     const CardAnswer computed =
         Transmit(pcsc, card, ComputeSignatureCommand(salt, challenge), SignatureReceiveLength);
     if (!computed.Sw1Is(StatusWord::ResponseWaiting))
-        return false;
+        return computed.Failure();
     const CardAnswer answer = Transmit(pcsc, card, GetResponseCommand, SignatureReceiveLength);
     if (!answer.Succeeded() || answer.Data().isEmpty())
-        return false;
+        return answer.Failure();
     signature.write(answer.Data());
-    return true;
+    return {};
 }

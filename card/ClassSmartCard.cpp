@@ -3,7 +3,7 @@
 bool TSmartCard::ConnectCard(SCARDCONTEXT context, const QString& reader, SCARDHANDLE& card,
                              DWORD& protocol)
 {
-    return m_access.ConnectCard(context, reader, card, protocol);
+    return m_access.ConnectCard(context, reader, card, protocol).Done();
 }
 
 ReaderListing TSmartCard::ListReaders()
@@ -11,12 +11,12 @@ ReaderListing TSmartCard::ListReaders()
     return m_access.ListReaders();
 }
 
-QString TSmartCard::FindReader()
+CardValue<QString> TSmartCard::FindReader()
 {
     return m_access.FindReader();
 }
 
-QString TSmartCard::WaitCard()
+CardValue<QString> TSmartCard::WaitCard()
 {
     return m_access.WaitCard();
 }
@@ -36,7 +36,7 @@ void TSmartCard::TraceError(const QString& tag, LONG code)
     m_log.TraceError(tag, code);
 }
 
-bool TSmartCard::ReadFile(EidFileKind kind, QBuffer& stream)
+CardResult TSmartCard::ReadFile(EidFileKind kind, QBuffer& stream)
 {
     return m_files.ReadFile(kind, stream);
 }
@@ -46,13 +46,13 @@ void TSmartCard::eIDSelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE ca
     m_files.SelectFile(kind, stream, card);
 }
 
-bool TSmartCard::ReadPaymentCard(QBuffer& stream)
+CardResult TSmartCard::ReadPaymentCard(QBuffer& stream)
 {
     return m_payment.ReadPaymentCard(stream);
 }
 
-bool TSmartCard::FindPaymentApplication(SCARDCONTEXT context, const QString& reader,
-                                        QBuffer& stream)
+CardResult TSmartCard::FindPaymentApplication(SCARDCONTEXT context, const QString& reader,
+                                              QBuffer& stream)
 {
     return m_payment.FindPaymentApplication(context, reader, stream);
 }
@@ -62,12 +62,13 @@ bool TSmartCard::TryPaymentApplication(const QByteArray& select, SCARDHANDLE car
     return m_payment.TryPaymentApplication(select, card, stream);
 }
 
-bool TSmartCard::VerifyPin(const QString& pin)
+CardResult TSmartCard::VerifyPin(const QString& pin)
 {
     return m_authentication.VerifyPin(pin);
 }
 
-bool TSmartCard::SignChallenge(const QByteArray& challenge, QByteArray& salt, QBuffer& signature)
+CardResult TSmartCard::SignChallenge(const QByteArray& challenge, QByteArray& salt,
+                                     QBuffer& signature)
 {
     return m_authentication.SignChallenge(challenge, salt, signature);
 }

@@ -30,37 +30,39 @@ QByteArray ReadBinaryCommand(int offset, quint8 le)
 
 } // namespace
 
-bool EidFileReader::ReadFile(EidFileKind kind, QBuffer& stream)
+CardResult EidFileReader::ReadFile(EidFileKind kind, QBuffer& stream)
 {
-    bool answered = true;
-    const bool connected = m_access.WithPresentCard(
+    CardResult read;
+    const CardResult reached = m_access.WithPresentCard(
         QStringLiteral("ReadFile-1"), CardAccess::PresenceLook::WithSecondLook,
-        [&](const QString& reader) { return ReadConnected(kind, reader, stream, answered); });
-    return connected && answered;
+        [&](const QString& reader) { return ReadConnected(kind, reader, stream, read); });
+    return reached.Done() ? read : reached;
 }
 
-// True once connected, whatever the selection and the reads gave, so that a card lost
-// meanwhile is not looked for a second time: a card back in the reader by then may be
-// another one.
-bool EidFileReader::ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream,
-                                  bool& answered)
+// Done once connected, whatever the selection and the reads gave, which go into read, so
+// that a card lost meanwhile is not looked for a second time: a card back in the reader by
+// then may be another one.
+CardResult EidFileReader::ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream,
+                                        CardResult& read)
 {
-    const bool connected = m_access.WithConnection(reader, [&](SCARDHANDLE card) {
-        answered = SelectFile(kind, stream, card);
-        return true;
+    const CardResult connected = m_access.WithConnection(reader, [&](SCARDHANDLE card) {
+        read = SelectFile(kind, stream, card);
+        return CardResult{};
     });
-    if (!connected)
+    if (!connected.Done())
         m_access.Log().Trace(QStringLiteral("Fatal: Unable to connect to Card"));
     return connected;
 }
 
-bool EidFileReader::SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE card)
+CardResult EidFileReader::SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE card)
 {
     const std::optional<EidFileSelection> selection = SelectionOf(kind);
     if (!selection)
-        return true;
+        return {};
     CardLog& log = m_access.Log();
     const qint64 start = stream.pos();
+    // What an exception leaves.
+    CardResult read{CardOutcome::Failed};
     try {
         CardAnswer answer;
         if (!selection->application.isEmpty())
@@ -73,10 +75,11 @@ bool EidFileReader::SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE ca
                       QStringLiteral(" - ") + HexCode(answer.Sw1()) + QStringLiteral(" ") +
                       HexCode(answer.Sw2()) + QStringLiteral(" size=") +
                       QString::number(answer.response.size()));
-            return answer.Complete();
+            return answer.Failure();
         }
-        if (ReadToEnd(card, stream))
-            return true;
+        read = ReadToEnd(card, stream);
+        if (read.Done())
+            return read;
     } catch (const std::exception&) {
         log.Trace(QStringLiteral("Fatal: Exception reading card"));
     }
@@ -85,14 +88,14 @@ bool EidFileReader::SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE ca
               QString::number(stream.pos() - start) + QStringLiteral(" bytes dropped"));
     stream.buffer().truncate(start);
     stream.seek(start);
-    return false;
+    return read;
 }
 
 // READ BINARY in steps of 255 bytes until the card refuses, which is how the end of the
 // file shows. A read that overlaps the end is answered 6C xx and repeated once with Le xx;
-// that Le stays for the reads that follow. False when the card was lost before the file's
+// that Le stays for the reads that follow. Done unless the card was lost before the file's
 // end.
-bool EidFileReader::ReadToEnd(SCARDHANDLE card, QBuffer& stream)
+CardResult EidFileReader::ReadToEnd(SCARDHANDLE card, QBuffer& stream)
 {
     quint8 le = 0xFF;
     bool lengthCorrected = false;
@@ -102,23 +105,23 @@ bool EidFileReader::ReadToEnd(SCARDHANDLE card, QBuffer& stream)
         if (!answer.Complete()) {
             m_access.Log().TraceFailedExchange(QStringLiteral("eIDSelectFile-2"), answer.result,
                                                answer.response.size());
-            return false;
+            return answer.Failure();
         }
         if (answer.Sw1Is(StatusWord::WrongLength)) {
             // A card that asks for another length again would never let the loop go on.
             if (lengthCorrected)
-                return true;
+                return {};
             le = answer.Sw2();
             lengthCorrected = true;
             continue;
         }
         if (!answer.Sw1Is(StatusWord::CompletedSw1))
-            return true;
+            return {};
         stream.write(answer.Data());
         if (answer.Sw2() != StatusWord::CompletedSw2)
-            return true;
+            return {};
         offset += ReadStep;
         lengthCorrected = false;
     }
-    return true;
+    return {};
 }

@@ -13,18 +13,19 @@ public:
         : m_access(access)
     {}
 
-    // Reads the whole file into the stream. True when a card was present, connected and
-    // answered every command (a refusal is an answer); the stream then holds what the card
-    // gave, nothing for a file it refuses. False when no card could be reached, or it was
-    // lost before the file's end: the stream then holds nothing of the file.
-    bool ReadFile(EidFileKind kind, QBuffer& stream);
-    // Selects the file on the connection and appends its content to the stream. False when
-    // the card was lost meanwhile; the stream then holds nothing of the file.
-    bool SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE card);
+    // Reads the whole file into the stream. Done when a card was present, connected and
+    // gave the file to its end; Refused when it refused the file's selection, and the stream
+    // then holds nothing for it. Otherwise no card could be reached, or it was lost before
+    // the file's end: the stream then holds nothing of the file either.
+    CardResult ReadFile(EidFileKind kind, QBuffer& stream);
+    // Selects the file on the connection and appends its content to the stream, as ReadFile
+    // tells.
+    CardResult SelectFile(EidFileKind kind, QBuffer& stream, SCARDHANDLE card);
 
 private:
-    bool ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream, bool& answered);
-    bool ReadToEnd(SCARDHANDLE card, QBuffer& stream);
+    CardResult ReadConnected(EidFileKind kind, const QString& reader, QBuffer& stream,
+                             CardResult& read);
+    CardResult ReadToEnd(SCARDHANDLE card, QBuffer& stream);
 
     CardAccess& m_access;
 };

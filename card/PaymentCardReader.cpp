@@ -26,7 +26,7 @@ bool KeptRecord(const CardAnswer& answer)
 
 } // namespace
 
-bool PaymentCardReader::ReadPaymentCard(QBuffer& stream)
+CardResult PaymentCardReader::ReadPaymentCard(QBuffer& stream)
 {
     return m_access.WithPresentCard(
         {}, CardAccess::PresenceLook::WithSecondLook, [&](const QString& reader) {
@@ -35,32 +35,33 @@ bool PaymentCardReader::ReadPaymentCard(QBuffer& stream)
 }
 
 // The connection stays open: it ends with the release of the context.
-bool PaymentCardReader::FindPaymentApplication(SCARDCONTEXT context, const QString& reader,
-                                               QBuffer& stream)
+CardResult PaymentCardReader::FindPaymentApplication(SCARDCONTEXT context, const QString& reader,
+                                                     QBuffer& stream)
 {
     SCARDHANDLE card = 0;
     DWORD protocol = 0;
-    if (!m_access.ConnectCard(context, reader, card, protocol))
-        return false;
+    if (const CardResult connected = m_access.ConnectCard(context, reader, card, protocol);
+        !connected.Done())
+        return connected;
     const qint64 start = stream.pos();
     for (const QByteArray& select : PaymentApplicationSelects()) {
         const bool kept = TryPaymentApplication(select, card, stream);
-        if (m_cardLost) {
+        if (CardLost()) {
             // The records of a card that left midway would pass for all of them.
             stream.buffer().truncate(start);
             stream.seek(start);
-            return false;
+            return m_loss;
         }
         if (kept)
-            return true;
+            return {};
     }
-    return false;
+    return {CardOutcome::Refused};
 }
 
 bool PaymentCardReader::TryPaymentApplication(const QByteArray& select, SCARDHANDLE card,
                                               QBuffer& stream)
 {
-    m_cardLost = false;
+    m_loss = {};
     // Only an application that has its answer waiting (61 xx) is taken.
     const CardAnswer selected = Exchange(card, select);
     if (!selected.Sw1Is(StatusWord::ResponseWaiting))
@@ -68,12 +69,12 @@ bool PaymentCardReader::TryPaymentApplication(const QByteArray& select, SCARDHAN
     bool kept = false;
     for (quint8 record = 0; record <= LastRecord; ++record) {
         const CardAnswer probe = Exchange(card, ReadRecordCommand(record, 0x00));
-        if (m_cardLost)
+        if (CardLost())
             return false;
         if (!probe.Sw1Is(StatusWord::WrongLength))
             continue;
         const CardAnswer answer = Exchange(card, ReadRecordCommand(record, probe.Sw2()));
-        if (m_cardLost)
+        if (CardLost())
             return false;
         if (KeptRecord(answer)) {
             stream.write(answer.response);
@@ -86,8 +87,8 @@ bool PaymentCardReader::TryPaymentApplication(const QByteArray& select, SCARDHAN
 CardAnswer PaymentCardReader::Exchange(SCARDHANDLE card, const QByteArray& command)
 {
     CardAnswer answer = Transmit(m_access.Pcsc(), card, command, PaymentReceiveLength);
-    if (!answer.Complete() && !m_cardLost) {
-        m_cardLost = true;
+    if (!answer.Complete() && !CardLost()) {
+        m_loss = answer.Failure();
         m_access.Log().TraceFailedExchange(QStringLiteral("TryPaymentApplication-1"), answer.result,
                                            answer.response.size());
     }

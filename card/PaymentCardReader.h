@@ -13,11 +13,11 @@ public:
         : m_access(access)
     {}
 
-    // True when the card carries a payment application with records of the kept form; the
-    // records, status words included, are then in the stream. A card lost midway gives false
-    // and leaves nothing in the stream.
-    bool ReadPaymentCard(QBuffer& stream);
-    bool FindPaymentApplication(SCARDCONTEXT context, const QString& reader, QBuffer& stream);
+    // Done when the card carries a payment application with records of the kept form; the
+    // records, status words included, are then in the stream. Refused when it answered with
+    // none. A card lost midway leaves nothing in the stream.
+    CardResult ReadPaymentCard(QBuffer& stream);
+    CardResult FindPaymentApplication(SCARDCONTEXT context, const QString& reader, QBuffer& stream);
     // One application: its SELECT command, then records 0 to 5 of its first short file.
     bool TryPaymentApplication(const QByteArray& select, SCARDHANDLE card, QBuffer& stream);
 
@@ -25,7 +25,9 @@ private:
     // The card's answer. The first exchange that brings no status word is logged, and the
     // card counts as lost.
     CardAnswer Exchange(SCARDHANDLE card, const QByteArray& command);
+    bool CardLost() const { return !m_loss.Done(); }
 
     CardAccess& m_access;
-    bool m_cardLost = false;
+    // Why the card was lost in the application tried last; Done while it was not.
+    CardResult m_loss;
 };

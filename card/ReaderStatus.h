@@ -1,11 +1,10 @@
 #pragma once
 
+#include "CardResult.h"
 #include "PcscApi.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 // What one state query of a reader reported.
 struct ReaderStatus
@@ -17,6 +16,6 @@ struct ReaderStatus
 };
 
 // Asks for the state of the reader, waiting up to timeoutMs for it to differ from
-// currentState. Empty when the query fails (time-out included).
-std::optional<ReaderStatus> QueryReader(PcscApi& pcsc, SCARDCONTEXT context, const QString& reader,
-                                        DWORD currentState, DWORD timeoutMs);
+// currentState. A failed query (a time-out included) gives its code's result.
+CardValue<ReaderStatus> QueryReader(PcscApi& pcsc, SCARDCONTEXT context, const QString& reader,
+                                    DWORD currentState, DWORD timeoutMs);

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray file;
     QBuffer stream(&file);
     stream.open(QIODevice::ReadWrite);
-    const bool whole = card.ReadFile(kind, stream);
+    const bool whole = card.ReadFile(kind, stream).Answered();
 
     const QList<StreamedPcsc::Exchange>& exchanges = pcsc.Exchanges();
     QByteArray expected;

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray records;
     QBuffer stream(&records);
     stream.open(QIODevice::ReadWrite);
-    const bool found = card.ReadPaymentCard(stream);
+    const bool found = card.ReadPaymentCard(stream).Done();
 
     const QList<StreamedPcsc::Exchange>& exchanges = pcsc.Exchanges();
     QByteArray expected;

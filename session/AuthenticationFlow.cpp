@@ -52,7 +52,7 @@ PinCheck CheckPin(FlowContext& flow)
         worker.RequestStop();
         return PinCheck::NotGiven;
     }
-    const bool accepted = flow.card.VerifyPin(worker.Pin().Text());
+    const bool accepted = flow.card.VerifyPin(worker.Pin().Text()).Done();
     worker.ForgetPin();
     return accepted ? PinCheck::Accepted : PinCheck::Refused;
 }
@@ -104,7 +104,7 @@ FilesRead ReadRequestedFiles(FlowContext& flow, AuthenticationStreams& streams)
             return FilesRead::Incomplete;
         if (!(flow.helloAnswer.*read.asked)())
             continue;
-        if (!flow.card.ReadFile(read.kind, read.stream))
+        if (!flow.card.ReadFile(read.kind, read.stream).Answered())
             return FilesRead::CardLost;
         if (read.stream.size() == 0)
             result = FilesRead::Incomplete;
@@ -137,7 +137,7 @@ void Authenticate(FlowContext& flow)
     applet.ConnectAhead(worker.ServiceAddress());
     AuthenticationStreams streams;
     QByteArray salt;
-    if (!flow.card.SignChallenge(hello.body, salt, streams.signature)) {
+    if (!flow.card.SignChallenge(hello.body, salt, streams.signature).Done()) {
         AwaitRemovalIf(flow, hello.RemoveCard());
         return;
     }

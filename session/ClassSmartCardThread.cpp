@@ -96,13 +96,14 @@ CycleResult TSmartCardThread::RunCycle()
     TSmartCard card(*this);
     TApplet applet(m_owner, m_request.navigatorText);
 
-    const QString reader = card.FindReader();
-    if (reader.isEmpty()) {
+    const CardValue<QString> found = card.FindReader();
+    if (!found.Done()) {
         ShowProgress(QStringLiteral("Unable to find any reader!"));
         SendStatus(PageStatus::TerminalListError);
         PauseUnlessStopped(CardPollPeriodMs);
         return CycleResult::NextCycle;
     }
+    const QString& reader = found.value;
     m_request.serviceAddress = ComposeUrl(m_request.pageAddress, m_request.serviceAddress);
     ShowProgress(QStringLiteral("Waiting for card in: ") + reader);
     SendStatus(PageStatus::WaitInsertCard);
@@ -138,7 +139,7 @@ QString TSmartCardThread::WaitForCard(TSmartCard& card, const QString& reader)
             ShowProgress(QStringLiteral("Machine is sleeping, Quillarine too"));
         } else {
             ShowProgress(QStringLiteral("Waiting for card in: ") + reader);
-            atr = card.WaitCard();
+            atr = card.WaitCard().value;
         }
         if (atr.isEmpty())
             msleep(CardPollPauseMs);

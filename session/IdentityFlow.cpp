@@ -38,7 +38,7 @@ public:
     bool Read(TSmartCard& card)
     {
         return std::ranges::all_of(m_files, [&card](const FileStream& read) {
-            return card.ReadFile(read.file->kind, *read.stream);
+            return card.ReadFile(read.file->kind, *read.stream).Answered();
         });
     }
 

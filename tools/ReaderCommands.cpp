@@ -22,12 +22,14 @@ constexpr unsigned long ReaderPollPauseMs = 500;
 QString EmptyListingReason(const ReaderListing& listing)
 {
     switch (listing.outcome) {
-    case ReaderListing::Outcome::NoDaemon:
+    case CardOutcome::NoDaemon:
         return QStringLiteral("no PC/SC daemon answers");
-    case ReaderListing::Outcome::NoReader:
-    case ReaderListing::Outcome::Listed:
+    case CardOutcome::NoReader:
+    case CardOutcome::Done:
         return QStringLiteral("no reader");
-    case ReaderListing::Outcome::Failed:
+    case CardOutcome::CardGone:
+    case CardOutcome::Refused:
+    case CardOutcome::Failed:
         break;
     }
     return QStringLiteral("the PC/SC daemon did not list its readers: 0x") +
@@ -41,9 +43,9 @@ int ListReaders()
     DirectCardOwner owner;
     TSmartCard card(owner);
     const ReaderListing listing = card.ListReaders();
-    for (const QString& reader : listing.readers)
+    for (const QString& reader : listing.value)
         ConsoleWindow::PrintLine(reader);
-    if (!listing.readers.isEmpty())
+    if (!listing.value.isEmpty())
         return ExitCode::Success;
     std::fprintf(stderr, "quillarine-read: %s\n", ToAnsi(EmptyListingReason(listing)).constData());
     return ExitCode::Failure;
@@ -57,14 +59,15 @@ int WaitForCard(int timeoutSeconds)
                                         ? QDeadlineTimer(qint64(timeoutSeconds) * 1000)
                                         : QDeadlineTimer(QDeadlineTimer::Forever);
     while (!deadline.hasExpired()) {
-        if (card.FindReader().isEmpty()) {
+        if (!card.FindReader().Done()) {
             QThread::msleep(ReaderPollPauseMs);
             continue;
         }
         // Waits up to about a second for a card itself.
-        const QString atr = card.WaitCard();
-        if (atr.isEmpty())
+        const CardValue<QString> waited = card.WaitCard();
+        if (!waited.Done())
             continue;
+        const QString& atr = waited.value;
         const std::optional<CardFlow> flow = FlowForAtr(atr);
         ConsoleWindow::PrintLine(QStringLiteral("atr ") + atr);
         ConsoleWindow::PrintLine(QStringLiteral("flow ") +

@@ -107,7 +107,8 @@ TEST_F(FedAnswers, TheFileReaderFollowsTheLengthTheCardAsksForAndDropsAFileTheCa
         QByteArray bytes;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadWrite);
-        EXPECT_EQ(card.ReadFile(EidFileKind::IdentityFile, stream), test.read) << test.name;
+        EXPECT_EQ(card.ReadFile(EidFileKind::IdentityFile, stream).Answered(), test.read)
+            << test.name;
         EXPECT_EQ(bytes, test.file) << test.name;
         EXPECT_EQ(pcsc.Commands(), QStringList{SelectIdentity} + test.reads) << test.name;
     }
@@ -133,7 +134,7 @@ TEST_F(FedAnswers, ThePaymentProbeStopsAtTheFirstApplicationWithAKeptRecord)
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadWrite);
 
-    EXPECT_TRUE(card.ReadPaymentCard(stream));
+    EXPECT_TRUE(card.ReadPaymentCard(stream).Done());
     EXPECT_EQ(bytes, record);
     EXPECT_EQ(pcsc.Commands(),
               QStringList({visaCredit, visaElectron, "00 B2 00 0C 00", "00 B2 01 0C 00",
@@ -156,7 +157,7 @@ TEST_F(FedAnswers, ThePaymentProbeKeepsNothingOfACardLostMidway)
     QBuffer stream(&bytes);
     stream.open(QIODevice::ReadWrite);
 
-    EXPECT_FALSE(card.ReadPaymentCard(stream));
+    EXPECT_FALSE(card.ReadPaymentCard(stream).Done());
     EXPECT_EQ(bytes, QByteArray());
     EXPECT_FALSE(pcsc.Commands().contains(QStringLiteral("00 B2 03 0C 00")));
     EXPECT_TRUE(m_log.Messages().contains(

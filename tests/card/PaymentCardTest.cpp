@@ -45,7 +45,7 @@ protected:
         QByteArray bytes;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadWrite);
-        EXPECT_EQ(m_card.ReadPaymentCard(stream), expectedResult);
+        EXPECT_EQ(m_card.ReadPaymentCard(stream).Done(), expectedResult);
         return bytes;
     }
 

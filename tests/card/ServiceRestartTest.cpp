@@ -63,7 +63,7 @@ TEST_F(ServiceRestart, AStoppedDaemonIsStartedAgainAndCardsAreSeenAgain)
     std::atomic<bool> seenAgain = false;
     std::thread poll([&] {
         while (polling && !seenAgain) {
-            const QString atr = card.WaitCard();
+            const QString atr = card.WaitCard().value;
             seenAgain = stopped && atr == identityAtr;
             std::this_thread::sleep_for(500ms);
         }

@@ -65,7 +65,7 @@ protected:
         QByteArray bytes;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadWrite);
-        EXPECT_EQ(m_card.SignChallenge(challenge, salt, stream), expectedResult);
+        EXPECT_EQ(m_card.SignChallenge(challenge, salt, stream).Done(), expectedResult);
         return bytes;
     }
 
@@ -106,7 +106,7 @@ TEST_F(SmartCardAuthentication, TheVerifyCommandCarriesThePinBlockAndIsWipedOnce
     for (const auto& test : cases) {
         CardInReader inserted(SampleCard(test.pin));
         const WipeRecord wipes;
-        EXPECT_TRUE(m_card.VerifyPin(QString::fromLatin1(test.pin))) << test.pin;
+        EXPECT_TRUE(m_card.VerifyPin(QString::fromLatin1(test.pin)).Done()) << test.pin;
         EXPECT_EQ(inserted.Commands(), QStringList{test.command}) << test.pin;
         ExpectPinNotLogged(QString::fromLatin1(test.pin));
         const QList<WipeRecord::Wipe> command = wipes.Wipes(QStringLiteral("VERIFY command"));
@@ -132,14 +132,14 @@ TEST_F(SmartCardAuthentication, AnEntryThatIsNotFourToTwelveDigitsNeverReachesTh
         QStringLiteral("\u0661\u0662\u0663\u0664"), // Arabic-Indic digits
     };
     for (const QString& entry : entries)
-        EXPECT_FALSE(m_card.VerifyPin(entry)) << entry.toStdString();
+        EXPECT_FALSE(m_card.VerifyPin(entry).Done()) << entry.toStdString();
     EXPECT_EQ(inserted.Commands(), QStringList());
 }
 
 TEST_F(SmartCardAuthentication, AWrongPinIsRefusedAfterOneTry)
 {
     CardInReader inserted(SampleCard("1234"));
-    EXPECT_FALSE(m_card.VerifyPin("8642"));
+    EXPECT_FALSE(m_card.VerifyPin("8642").Done());
     const std::vector<Exchange> exchanges = inserted.Card().Exchanges();
     ASSERT_EQ(exchanges.size(), 1u);
     EXPECT_EQ(ToHex(exchanges[0].command), "00 20 00 01 08 24 86 42 FF FF FF FF FF");
@@ -151,7 +151,7 @@ TEST_F(SmartCardAuthentication, AWrongPinIsRefusedAfterOneTry)
 TEST_F(SmartCardAuthentication, NoCardMeansNoPinCheckAndNoSignature)
 {
     QByteArray salt("unchanged");
-    EXPECT_FALSE(m_card.VerifyPin("1234"));
+    EXPECT_FALSE(m_card.VerifyPin("1234").Done());
     EXPECT_EQ(Sign(Challenge, salt, false), QByteArray());
     EXPECT_EQ(salt, "unchanged");
 }
@@ -159,7 +159,7 @@ TEST_F(SmartCardAuthentication, NoCardMeansNoPinCheckAndNoSignature)
 TEST_F(SmartCardAuthentication, TheServiceVerifiesTheSignatureWithTheAuthenticationCertificate)
 {
     CardInReader inserted(SampleCard());
-    ASSERT_TRUE(m_card.VerifyPin("1234"));
+    ASSERT_TRUE(m_card.VerifyPin("1234").Done());
     QByteArray salt;
     const QByteArray signature = Sign(Challenge, salt);
 
@@ -192,7 +192,7 @@ TEST_F(SmartCardAuthentication, EverySignatureHasAFreshSalt)
     const std::string certificate = PkiFile("card-auth.der");
     QByteArray salts[2];
     for (QByteArray& salt : salts) {
-        ASSERT_TRUE(m_card.VerifyPin("1234"));
+        ASSERT_TRUE(m_card.VerifyPin("1234").Done());
         const QByteArray signature = Sign(Challenge, salt);
         EXPECT_EQ(ServiceCheck(salt, signature, certificate, Challenge), "");
     }
@@ -226,7 +226,7 @@ TEST_F(SmartCardAuthentication, ARefusedSignatureStepEndsTheSignature)
     };
     for (const auto& test : cases) {
         CardInReader inserted(std::make_unique<ScriptedCard>(SampleCard(), std::vector{test.rule}));
-        ASSERT_TRUE(m_card.VerifyPin("1234")) << test.name;
+        ASSERT_TRUE(m_card.VerifyPin("1234").Done()) << test.name;
         QByteArray salt;
         EXPECT_EQ(Sign(Challenge, salt, false), QByteArray()) << test.name;
         EXPECT_TRUE(inserted.Commands().last().startsWith(test.lastCommand)) << test.name;

@@ -91,7 +91,7 @@ protected:
     {
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadWrite);
-        return m_card.ReadFile(EidFileKind::IdentityFile, stream);
+        return m_card.ReadFile(EidFileKind::IdentityFile, stream).Answered();
     }
 
     static std::unique_ptr<CardModel> Identity()
@@ -159,11 +159,11 @@ TEST_F(SmartCardConnect, WaitCardGivesTheAtrOfACardAlreadyThereAndRaisesTheWindo
 {
     {
         CardInReader inserted(Identity());
-        EXPECT_EQ(m_card.WaitCard(), "3B9813400AA503010101AD1311");
+        EXPECT_EQ(m_card.WaitCard().value, "3B9813400AA503010101AD1311");
         EXPECT_EQ(m_owner.RaisesInHandOver(), 1);
         EXPECT_TRUE(m_card.WaitRemoveCard());
     }
-    EXPECT_EQ(m_card.WaitCard(), "");
+    EXPECT_EQ(m_card.WaitCard().value, "");
     EXPECT_FALSE(m_card.WaitRemoveCard());
     EXPECT_EQ(m_owner.RaisesInHandOver(), 1);
     EXPECT_EQ(m_owner.RaisesOutsideHandOver(), 0);
@@ -176,7 +176,7 @@ TEST_F(SmartCardConnect, WaitCardSeesACardThatArrivesWithinTheSecond)
         if (!card.IsInserted())
             card.Insert(0);
     });
-    EXPECT_EQ(m_card.WaitCard(), "3B9813400AA503010101AD1311");
+    EXPECT_EQ(m_card.WaitCard().value, "3B9813400AA503010101AD1311");
     EXPECT_EQ(m_owner.RaisesInHandOver(), 1);
     card.Remove();
     EXPECT_TRUE(WaitForCardAbsent(VpcdSlot::ReaderName(0)));

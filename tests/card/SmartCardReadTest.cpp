@@ -43,7 +43,7 @@ protected:
         QByteArray bytes;
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadWrite);
-        EXPECT_EQ(m_card.ReadFile(kind, stream), expectedResult);
+        EXPECT_EQ(m_card.ReadFile(kind, stream).Answered(), expectedResult);
         return bytes;
     }
 
