@@ -64,31 +64,6 @@ void VirtualCard::Remove()
     inserted_ = false;
 }
 
-std::vector<Exchange> VirtualCard::Exchanges() const
-{
-    std::lock_guard lock(exchangesMutex_);
-    return exchanges_;
-}
-
-std::vector<Bytes> VirtualCard::Commands() const
-{
-    std::vector<Bytes> commands;
-    for (const Exchange& exchange : Exchanges())
-        commands.push_back(exchange.command);
-    return commands;
-}
-
-void VirtualCard::ClearExchanges()
-{
-    std::lock_guard lock(exchangesMutex_);
-    exchanges_.clear();
-}
-
-void VirtualCard::OnExchange(std::function<void(const Exchange&)> listener)
-{
-    listener_ = std::move(listener);
-}
-
 void VirtualCard::Serve(const VpcdSlot& slot)
 {
     bool inReader = true;
@@ -132,23 +107,13 @@ bool VirtualCard::ServeConnection(VpcdConnection& connection)
         const CardReply reply = model_->Respond(*message);
         const bool removedMeanwhile = reply.delay.count() > 0 && removal_.WaitFor(reply.delay);
         if (removedMeanwhile || reply.pulled) {
-            Record({*message, {}});
+            record_.Record({*message, {}});
             return false;
         }
-        Record({*message, reply.response});
+        record_.Record({*message, reply.response});
         if (!connection.Send(reply.response))
             return true;
     }
     // The driver went away, or the card was removed.
     return !removal_.WaitFor(std::chrono::milliseconds(0));
-}
-
-void VirtualCard::Record(const Exchange& exchange)
-{
-    {
-        std::lock_guard lock(exchangesMutex_);
-        exchanges_.push_back(exchange);
-    }
-    if (listener_)
-        listener_(exchange);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CardModel.h"
-#include "Exchange.h"
+#include "ExchangeRecord.h"
 #include "WakeSignal.h"
 
 #include <atomic>
@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,27 +64,27 @@ public:
     // Connected to the driver right now.
     bool IsConnected() const { return connected_; }
 
-    std::vector<Exchange> Exchanges() const;
+    std::vector<Exchange> Exchanges() const { return record_.Exchanges(); }
     // The commands of Exchanges, in order.
-    std::vector<Bytes> Commands() const;
-    void ClearExchanges();
+    std::vector<Bytes> Commands() const { return record_.Commands(); }
+    void ClearExchanges() { record_.Clear(); }
 
     // Called on the card's thread with every exchange, after it is recorded. Set it before
     // the card is inserted.
-    void OnExchange(std::function<void(const Exchange&)> listener);
+    void OnExchange(std::function<void(const Exchange&)> listener)
+    {
+        record_.OnExchange(std::move(listener));
+    }
 
 private:
     void Serve(const VpcdSlot& slot);
     // False when the card leaves the reader for good (removed or pulled out).
     bool ServeConnection(VpcdConnection& connection);
-    void Record(const Exchange& exchange);
 
     std::unique_ptr<CardModel> model_;
     std::thread thread_;
     WakeSignal removal_;
     std::atomic<bool> inserted_ = false;
     std::atomic<bool> connected_ = false;
-    std::function<void(const Exchange&)> listener_;
-    mutable std::mutex exchangesMutex_;
-    std::vector<Exchange> exchanges_;
+    ExchangeRecord record_;
 };
