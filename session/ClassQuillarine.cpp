@@ -27,7 +27,8 @@ QString ReadOption(const char* key)
 
 } // namespace
 
-TQuillarine::TQuillarine()
+TQuillarine::TQuillarine(PcscApi& pcsc)
+    : m_pcsc(pcsc)
 {
     DebugLog(QStringLiteral("Starting ") + QLatin1StringView(Product::BuildDate));
 }
@@ -80,7 +81,7 @@ void TQuillarine::ReadEid(const QString& pageAddress, const QString& postProcess
 void TQuillarine::StartWorker(PendingReading reading)
 {
     SetCookie(reading.cookie);
-    auto* worker = new TSmartCardThread(*this, std::move(reading.request));
+    auto* worker = new TSmartCardThread(*this, m_pcsc, std::move(reading.request));
     // The worker lives in this thread, so both run here once its thread has ended.
     QObject::connect(worker, &QThread::finished, worker, [this] { WorkerEnded(); });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);

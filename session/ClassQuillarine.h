@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PcscApi.h"
 #include "ReadingRequest.h"
 #include "WorkerOwner.h"
 
@@ -20,7 +21,8 @@ class TSmartCardThread;
 class TQuillarine : public WorkerOwner
 {
 public:
-    TQuillarine();
+    // The workers reach the card through pcsc, which must outlive the controller.
+    explicit TQuillarine(PcscApi& pcsc = SystemPcsc());
     // Waits until every worker it started has ended, so none reports to it once it is gone.
     ~TQuillarine() override;
     TQuillarine(const TQuillarine&) = delete;
@@ -81,6 +83,7 @@ private:
     void WorkerEnded();
     void StopCurrentWorker();
 
+    PcscApi& m_pcsc;
     SessionWindow* m_mainWindow = nullptr;
 
     // Set and signalled by the UI thread, compared and cleared by the ending worker.

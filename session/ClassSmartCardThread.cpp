@@ -53,8 +53,9 @@ CycleResult RunFlow(const CardFamily& family, FlowContext& flow)
 
 } // namespace
 
-TSmartCardThread::TSmartCardThread(WorkerOwner& owner, ReadingRequest request)
+TSmartCardThread::TSmartCardThread(WorkerOwner& owner, PcscApi& pcsc, ReadingRequest request)
     : m_owner(owner)
+    , m_pcsc(pcsc)
     , m_request(std::move(request))
 {}
 
@@ -93,7 +94,7 @@ void TSmartCardThread::Execute()
 CycleResult TSmartCardThread::RunCycle()
 {
     m_cycleLog.BeginCycle();
-    TSmartCard card(*this);
+    TSmartCard card(*this, m_pcsc);
     TApplet applet(m_owner, m_request.navigatorText);
 
     const CardValue<QString> found = card.FindReader();

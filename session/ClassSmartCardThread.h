@@ -5,6 +5,7 @@
 #include "CycleLog.h"
 #include "FlowContext.h"
 #include "FlowWorker.h"
+#include "PcscApi.h"
 #include "PinText.h"
 #include "ReadingRequest.h"
 
@@ -28,7 +29,8 @@ class TSmartCardThread : public QThread, public TSmartCardOwner, public FlowWork
 {
 public:
     // To be created on the UI thread: the hand-overs run in the thread the object lives in.
-    TSmartCardThread(WorkerOwner& owner, ReadingRequest request);
+    // The card is reached through pcsc, which outlives the worker.
+    TSmartCardThread(WorkerOwner& owner, PcscApi& pcsc, ReadingRequest request);
     ~TSmartCardThread() override;
 
     // On the UI thread: asks the worker to stop and ends its waits that would not see the
@@ -67,6 +69,7 @@ private:
     void PauseUnlessStopped(unsigned long ms);
 
     WorkerOwner& m_owner;
+    PcscApi& m_pcsc;
     ReadingRequest m_request;
     ServiceAnswer m_helloAnswer;
     PinText m_pin;
