@@ -1,5 +1,6 @@
 #include "CardInReader.h"
 
+#include "CardCommands.h"
 #include "CardPresence.h"
 #include "VirtualCard.h"
 
@@ -49,23 +50,12 @@ bool CardInReader::TakeOut()
 
 QStringList CardInReader::Commands() const
 {
-    QStringList commands;
-    if (m_card) {
-        for (const Bytes& command : m_card->Commands())
-            commands.append(QString::fromStdString(ToHex(command)));
-    }
-    return commands;
+    return m_card ? CommandTexts(m_card->Commands()) : QStringList();
 }
 
 QStringList CardInReader::SelectedFiles() const
 {
-    static const QString pathSelection = QStringLiteral("00 A4 08 0C 06 3F 00 ");
-    QStringList files;
-    for (const QString& command : Commands()) {
-        if (command.startsWith(pathSelection))
-            files.append(command.right(5).remove(QLatin1Char(' ')));
-    }
-    return files;
+    return ::SelectedFiles(Commands());
 }
 
 QString CardInReader::ReaderName(int slot)
