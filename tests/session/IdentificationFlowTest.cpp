@@ -29,7 +29,7 @@ TEST_F(Identification, ShowsEachStepAndPostsWithTheReadingsCookieAndNavigator)
     StartReading();
     ASSERT_TRUE(WaitForEnd());
 
-    const QString reader = CardInReader::ReaderName();
+    const QString reader = InProcessReader::ReaderName();
     const QString address =
         QString::number(content.files.at(IdentityCardContent::AddressFile).size());
     const QString identity =

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CardInReader.h"
 #include "ClassQuillarine.h"
 #include "DemoService.h"
+#include "InProcessReader.h"
 #include "LogCapture.h"
 #include "QtPrinters.h"
 #include "RecordingWindow.h"
@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
-// A reading against the real PC/SC daemon, a virtual card in the first reader and the
-// service counterpart: the test's thread is the UI thread, and it runs the workers' hand-overs
-// while it waits. Each test executable gives the service an address of its own.
+// A reading with a virtual card in a reader of the test's own process and the service
+// counterpart: the test's thread is the UI thread, and it runs the workers' hand-overs while it
+// waits. Each test executable gives the service an address of its own.
 class ReadingTest : public testing::Test
 {
 protected:
@@ -49,8 +49,9 @@ protected:
 
     LogCapture log;
     RecordingWindow window;
-    TQuillarine controller;
-    CardInReader card;
+    // Before the controller, whose workers talk to it until the controller is gone.
+    InProcessReader card;
+    TQuillarine controller{card};
 };
 
 // The bytes of a virtual card's file as the service counterpart keeps message parts.

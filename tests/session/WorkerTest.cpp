@@ -1,5 +1,5 @@
-// The worker's cycle against the real PC/SC daemon: cards it does not know or cannot read,
-// readings replaced and cancelled, and a machine left alone.
+// The worker's cycle: cards it does not know or cannot read, readings replaced and cancelled,
+// and a machine left alone.
 #include "IdentityCard.h"
 #include "IdleTime.h"
 #include "ReadingTest.h"
