@@ -118,6 +118,7 @@ TEST_F(DemoTest, EveryReadingOfTheStartPageShowsTheCardsHolderOnTheTransactionPa
     ASSERT_TRUE(x11.WaitForWindow(client.processId(),
                                   QStringLiteral("Quillarine ") + Product::Version, 30s));
     ASSERT_TRUE(page.Attach(QStringLiteral("https://") + ServiceAddress, 30s));
+    ASSERT_TRUE(page.WaitUntilFillingTheScreen(30s)) << ShownText();
 
     for (const Reading& reading : readings) {
         SCOPED_TRACE(reading.button);

@@ -189,6 +189,7 @@ protected:
         ASSERT_TRUE(service.WaitForReport(service.Url(QStringLiteral("/")), 60s)) << LogText();
         ASSERT_TRUE(page.Attach(service.Url(QStringLiteral("/")), 30s));
         ASSERT_TRUE(page.WaitUntilTrue(QStringLiteral("document.readyState === 'complete'"), 30s));
+        ASSERT_TRUE(page.WaitUntilFillingTheScreen(30s));
         FailWhileTheServiceIsDown([&] {
             if (leave == Leave::Script)
                 page.Evaluate(QStringLiteral("location.assign('%1')").arg(target));

@@ -97,6 +97,11 @@ bool DevToolsPage::WaitUntilTrue(const QString& expression, std::chrono::millise
     return WaitUntil([&] { return Evaluate(expression).toBool(); }, timeout);
 }
 
+bool DevToolsPage::WaitUntilFillingTheScreen(std::chrono::milliseconds timeout)
+{
+    return WaitUntilTrue(QStringLiteral("innerWidth === screen.width"), timeout);
+}
+
 bool DevToolsPage::Click(const QString& elementId)
 {
     const QJsonObject middle =

@@ -36,6 +36,10 @@ public:
     QJsonValue Evaluate(const QString& expression);
     // Waits until the expression is true in the page.
     bool WaitUntilTrue(const QString& expression, std::chrono::milliseconds timeout);
+    // Waits until the page's viewport is as wide as the screen. The client's window takes its
+    // final size a second after it shows, and a press computed for the page's layout before
+    // that lands where the element no longer is.
+    bool WaitUntilFillingTheScreen(std::chrono::milliseconds timeout);
     // Presses and releases the left mouse button over the middle of the element with that id;
     // false when the page has no such element.
     bool Click(const QString& elementId);
