@@ -9,9 +9,9 @@
 
 // The steps that the card flows share.
 
-// The answer types the service asks with.
+// The answer type the service asks for the holder's files with; an authentication request is
+// the answer's own question (ServiceAnswer::IsAuthenticationRequest).
 inline const QString IdentificationRequest = QStringLiteral("IdentificationRequestMessage");
-inline const QString AuthenticationRequest = QStringLiteral("AuthenticationRequestMessage");
 
 inline const QString FailedNegotiation =
     QStringLiteral("Failed negociating with Quillarine Server");

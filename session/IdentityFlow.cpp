@@ -80,8 +80,7 @@ CycleResult RunIdentityFlow(FlowContext& flow, const CardFamily& family)
     const bool cardRead = identityFiles.Read(flow.card);
     if (const Greeting greeting = GreetService(flow, cardRead); greeting != Greeting::Answered)
         return UnansweredGreetingEnd(greeting);
-    if (family.flow == CardFlow::Eid &&
-        flow.helloAnswer.GetMessageType() == AuthenticationRequest) {
+    if (family.flow == CardFlow::Eid && flow.helloAnswer.IsAuthenticationRequest()) {
         Authenticate(flow);
         return CycleResult::NextCycle;
     }

@@ -17,7 +17,7 @@ CycleResult RunPaymentCardFlow(FlowContext& flow)
                                                {.identity = flow.identity.data(), .atr = flow.atr});
 
     const QString type = flow.helloAnswer.GetMessageType();
-    if (type == AuthenticationRequest || flow.identity.size() == 0) {
+    if (flow.helloAnswer.IsAuthenticationRequest() || flow.identity.size() == 0) {
         worker.RejectCard(flow.card, flow.atr);
         return CycleResult::NextCycle;
     }
